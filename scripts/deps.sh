@@ -1,0 +1,27 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages a script needs,
+# and only those that are missing, so a warm machine starts at once.
+# Usage (sourced): ensure_packages pkg1 pkg2 ...
+
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What every build needs: the toolchain, Qt 6 Widgets, libpng and fonts for the window.
+BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
+                fonts-dejavu-core)
+# What the tests and benchmarks add: GoogleTest, Google Benchmark, OpenSSL and zlib as reference
+# oracles, and an X server with a window manager and X tools for the end-to-end tests.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
+               imagemagick xclip x11-utils)
