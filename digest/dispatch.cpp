@@ -94,3 +94,14 @@ DigestKernel<KeccakAbsorbFn> choose_keccak_absorb(uint32_t /*features*/) {
 DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t /*features*/) {
     return {crc32_update_portable, "portable"};
 }
+
+const char* digest_kernel_name(int32_t algorithm, int32_t bits) {
+    switch (algorithm) {
+    case 1: return md5_kernel_name();
+    case 2: return crc32_kernel_name();
+    case 3: return sha1_kernel_name();
+    case 4: return (bits == 384 || bits == 512) ? sha512_kernel_name() : sha256_kernel_name();
+    case 5: return keccak_kernel_name();
+    default: return "";
+    }
+}

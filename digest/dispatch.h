@@ -70,4 +70,11 @@ DigestKernel<KeccakAbsorbFn> choose_keccak_absorb(uint32_t features);
 DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t features);
 
 // The variant name each algorithm's last registration installed (for tests and benchmarks).
+// Each algorithm unit keeps its own; digest_kernel_name picks by algorithm id and bits.
+const char* md5_kernel_name();
+const char* crc32_kernel_name();
+const char* sha1_kernel_name();
+const char* sha256_kernel_name();
+const char* sha512_kernel_name();
+const char* keccak_kernel_name();
 const char* digest_kernel_name(int32_t algorithm, int32_t bits);
