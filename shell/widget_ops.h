@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include "shell/ids.h"
 
@@ -33,3 +34,10 @@ void SetClipboardText(const QString& text);
 QString AskOpenFileName();
 // A copy-only drag of `text` as plain text; blocks until the drag ends. Empty text starts none.
 void StartTextDrag(WidgetId source, const QString& text);
+
+// What a drop on the main window carried: the local file paths in the order offered (empty when
+// none) and the plain text (empty when none). The drop handler decides which one counts.
+struct DropData {
+    QStringList files;
+    QString text;
+};
