@@ -1,0 +1,25 @@
+// Checksums in and out of the program: the clipboard report, dragging one checksum out by its
+// arrow, and files or text dropped on the main window.
+#pragma once
+
+#include <QString>
+
+#include "shell/ids.h"
+#include "shell/widget_ops.h"
+
+// The line end of texts that leave the program, as the platform's other applications expect it.
+#ifdef Q_OS_WIN
+inline constexpr char PLATFORM_LINE_END[] = "\r\n";
+#else
+inline constexpr char PLATFORM_LINE_END[] = "\n";
+#endif
+
+// One line per ticked box, in row order: label, field text, line end. Empty with no box ticked.
+QString BuildChecksumReport();
+// Puts the report on the clipboard and shows it in the "Clipboard Content" box.
+void OnCopySelected();
+// An arrow was dragged: drags its row's checksum out as text. An empty field starts nothing.
+void OnDragChecksum(WidgetId image);
+// A drop on the main window: local files are checksummed at once; otherwise dropped text is
+// taken as an expected checksum and verified at once.
+void OnDrop(const DropData& drop);

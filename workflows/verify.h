@@ -1,0 +1,26 @@
+// The "Check Checksum" tab: which of the eleven digests of the file, if any, equals the text the
+// user gave.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringView>
+
+#include "workflows/checksum_rows.h"
+
+// Sets the verdict label's text and background, and the status text to the same text.
+void ShowVerifyResult(const QString& text, const QColor& colour);
+// One attempt: compares the digest of the file in StringCreateFile with StringExpected and, on a
+// match, shows the verdict and sets the series' match flag.
+void VerifyWith(const QString& name, DigestAlgorithm algorithm, int32_t bits);
+// Runs the attempts in order until one matches; "No file" when StringCreateFile is empty.
+void OnCheck();
+// Lets the user pick the file to check; it becomes the file of both tabs and is generated.
+void OnBrowseCheckFile();
+
+// Removes spaces, tabs, CRs and LFs at both ends: a checksum copied from a web page or a
+// terminal often carries them, and they are never part of the checksum.
+QString TrimChecksumText(const QString& text);
+// Whether `expected` (already trimmed) is the hexadecimal text `digest`, letters in either case.
+// An empty digest means no digest could be made and never matches.
+bool ChecksumTextMatches(QStringView expected, QStringView digest);
