@@ -71,16 +71,42 @@ void cpu_features_limit(uint32_t allowed) { g_allowed.store(allowed, std::memory
 
 // ---- Choosers -----------------------------------------------------------------------------
 
-DigestKernel<Md5BlocksFn> choose_md5_blocks(uint32_t /*features*/) {
-    return {md5_blocks_portable, "portable"};
+namespace {
+[[maybe_unused]] bool has_all(uint32_t features, uint32_t wanted) {
+    return (features & wanted) == wanted;
+}
+} // namespace
+
+DigestKernel<Md5BlocksFn> choose_md5_blocks(uint32_t features) {
+    DigestKernel<Md5BlocksFn> kernel{md5_blocks_portable, "portable"};
+#if ORVANE_X86_64_CPU
+    if (features & CPU_BMI1) kernel = {md5_blocks_bmi1, "bmi1"};
+#else
+    (void)features;
+#endif
+    return kernel;
 }
 
-DigestKernel<Sha1BlocksFn> choose_sha1_blocks(uint32_t /*features*/) {
-    return {sha1_blocks_portable, "portable"};
+DigestKernel<Sha1BlocksFn> choose_sha1_blocks(uint32_t features) {
+    DigestKernel<Sha1BlocksFn> kernel{sha1_blocks_portable, "portable"};
+#if ORVANE_X86_64_CPU
+    if (has_all(features, CPU_SHA | CPU_SSSE3 | CPU_SSE41)) kernel = {sha1_blocks_shani, "shani"};
+#else
+    (void)features;
+#endif
+    return kernel;
 }
 
-DigestKernel<Sha256BlocksFn> choose_sha256_blocks(uint32_t /*features*/) {
-    return {sha256_blocks_portable, "portable"};
+DigestKernel<Sha256BlocksFn> choose_sha256_blocks(uint32_t features) {
+    DigestKernel<Sha256BlocksFn> kernel{sha256_blocks_portable, "portable"};
+#if ORVANE_X86_64_CPU
+    if (has_all(features, CPU_SHA | CPU_SSSE3 | CPU_SSE41)) {
+        kernel = {sha256_blocks_shani, "shani"};
+    }
+#else
+    (void)features;
+#endif
+    return kernel;
 }
 
 DigestKernel<Sha512BlocksFn> choose_sha512_blocks(uint32_t /*features*/) {
@@ -91,8 +117,21 @@ DigestKernel<KeccakAbsorbFn> choose_keccak_absorb(uint32_t /*features*/) {
     return {keccak_absorb_portable, "portable"};
 }
 
-DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t /*features*/) {
-    return {crc32_update_portable, "portable"};
+DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t features) {
+    DigestKernel<Crc32UpdateFn> kernel{crc32_update_portable, "portable"};
+#if ORVANE_X86_64_CPU
+    // Each wider routine hands short inputs to the next narrower one, so each needs its own
+    // features and those of the PCLMULQDQ routine.
+    constexpr uint32_t pclmul = CPU_PCLMUL | CPU_SSE41;
+    constexpr uint32_t avx2 = pclmul | CPU_VPCLMUL | CPU_AVX2;
+    constexpr uint32_t avx512 = pclmul | CPU_VPCLMUL | CPU_AVX512F | CPU_AVX512VL;
+    if (has_all(features, pclmul)) kernel = {crc32_update_pclmul, "pclmul"};
+    if (has_all(features, avx2)) kernel = {crc32_update_vpclmul_avx2, "vpclmul-avx2"};
+    if (has_all(features, avx512)) kernel = {crc32_update_vpclmul_avx512, "vpclmul-avx512"};
+#else
+    (void)features;
+#endif
+    return kernel;
 }
 
 const char* digest_kernel_name(int32_t algorithm, int32_t bits) {

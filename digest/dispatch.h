@@ -55,6 +55,18 @@ void keccak_absorb_portable(uint64_t lanes[25], const uint8_t* blocks, size_t co
                             uint32_t rate);
 uint32_t crc32_update_portable(const uint8_t* data, size_t length, uint32_t crc);
 
+#if defined(__x86_64__) || defined(_M_X64)
+// x86-64 variants (digest/arch/x86/<routine>_<isa>.cpp), each compiled for its instruction set
+// and only called when cpu_features() reports it.
+uint32_t crc32_update_pclmul(const uint8_t* data, size_t length, uint32_t crc);
+uint32_t crc32_update_vpclmul_avx2(const uint8_t* data, size_t length, uint32_t crc);
+uint32_t crc32_update_vpclmul_avx512(const uint8_t* data, size_t length, uint32_t crc);
+void md5_blocks_bmi1(uint32_t state[4], const uint8_t* blocks, size_t count);
+// Reads the blocks only; `workspace` is ignored.
+void sha1_blocks_shani(uint32_t state[5], uint8_t* blocks, size_t count, uint8_t* workspace);
+void sha256_blocks_shani(uint32_t state[8], const uint8_t* blocks, size_t count);
+#endif
+
 // A chosen routine with the name of its variant ("portable", "shani", "avx2", ...).
 template <typename Fn> struct DigestKernel {
     Fn fn;
