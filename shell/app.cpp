@@ -1,0 +1,207 @@
+#include "shell/app.h"
+
+#include <array>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QIcon>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QTimeZone>
+
+#include "digest/registry.h"
+#include "shell/about_window.h"
+#include "shell/dispatch.h"
+#include "shell/images.h"
+#include "shell/main_window.h"
+
+namespace {
+
+// The build line is made of these parts rather than written out, so each one stays a fact of
+// its own: the tool's tag, its version, the word size and the build time.
+constexpr const char* kBuildToolTag = "GCC";
+constexpr float kBuildToolVersion = 5.61f;
+constexpr int kWordSize = 64;
+constexpr qint64 kBuildTimestamp = 1507140925;
+constexpr const char* kBuildTimeMask = "%yyyy/%mm/%dd - %hh:%ii:%ss";
+constexpr const char* kMakerWeb = "https://orvane.example";
+constexpr const char* kMakerMail = "contact@orvane.example";
+
+struct AppTexts {
+    QString title;
+    QString version;
+    QString build_line;
+    QString maker_line;
+};
+AppTexts g_texts;
+
+// A face missing on this system falls back to a sans-serif rather than the toolkit's default.
+constexpr const char* kFallbackFace = "DejaVu Sans";
+
+QFont g_default_font;
+std::array<QFont, FONT_COUNT> g_fonts;
+
+QFont MakeFont(const char* face, int points, bool bold) {
+    QFont font;
+    font.setFamilies({QString::fromLatin1(face), QString::fromLatin1(kFallbackFace)});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+void CreateDefaultFont() {
+    g_default_font = MakeFont("Verdana", 8, false);
+    QApplication::setFont(g_default_font);
+}
+
+void CreateFont(FontId id) {
+    switch (id) {
+    case FontText:
+        g_fonts[id] = MakeFont("Verdana", 10, false);
+        break;
+    case FontEditor:
+        g_fonts[id] = MakeFont("Tahoma", 10, false);
+        break;
+    case FontTitle:
+        g_fonts[id] = MakeFont("Verdana", 16, true);
+        break;
+    case FontSmall:
+        g_fonts[id] = MakeFont("Verdana", 8, false);
+        break;
+    }
+}
+
+[[noreturn]] void ExitProcess(int status) { std::exit(status); }
+
+ExitFunction g_exit_function = nullptr;
+
+}  // namespace
+
+// ---- Application texts ----------------------------------------------------------------------
+
+QString FormatDateMask(const QString& mask, const QDateTime& time) {
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    const struct {
+        const char* token;
+        QString value;
+    } fields[] = {
+        {"%yyyy", QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'))},
+        {"%mm", two(date.month())},
+        {"%dd", two(date.day())},
+        {"%hh", two(clock.hour())},
+        {"%ii", two(clock.minute())},
+        {"%ss", two(clock.second())},
+    };
+    QString out;
+    for (qsizetype i = 0; i < mask.size();) {
+        bool replaced = false;
+        for (const auto& field : fields) {
+            const QLatin1StringView token(field.token);
+            if (mask.mid(i, token.size()) == token) {
+                out += field.value;
+                i += token.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += mask[i];
+            ++i;
+        }
+    }
+    return out;
+}
+
+void ComposeAppTexts() {
+    g_texts.title = QStringLiteral("Orvane Checksum & Tool Text");
+    g_texts.version = QStringLiteral("2.1");
+    const QDateTime built = QDateTime::fromSecsSinceEpoch(kBuildTimestamp, QTimeZone::utc());
+    g_texts.build_line = QString::fromLatin1(kBuildToolTag) + QLatin1Char(' ') +
+                         QString::number(static_cast<double>(kBuildToolVersion), 'f', 2) +
+                         QLatin1Char('/') + QString::number(kWordSize) +
+                         QStringLiteral(" Bits - ") +
+                         FormatDateMask(QString::fromLatin1(kBuildTimeMask), built);
+    g_texts.maker_line =
+        QString::fromLatin1(kMakerWeb) + QStringLiteral(" - ") + QString::fromLatin1(kMakerMail);
+}
+
+const QString& AppTitle() { return g_texts.title; }
+const QString& AppVersion() { return g_texts.version; }
+const QString& BuildLine() { return g_texts.build_line; }
+const QString& MakerLine() { return g_texts.maker_line; }
+
+// ---- Fonts ----------------------------------------------------------------------------------
+
+const QFont& DefaultFont() { return g_default_font; }
+
+const QFont& GetFont(FontId font) {
+    if (font < 0 || font >= FONT_COUNT) {
+        return g_default_font;
+    }
+    return g_fonts[font];
+}
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+void PrepareResources() {
+    CreateDefaultFont();
+    DecodeImage(ImageArrow);
+    CreateFont(FontText);
+    CreateFont(FontEditor);
+    DecodeImage(ImageLogo);
+    CreateFont(FontTitle);
+    CreateFont(FontSmall);
+    // The order makes CRC-32 the registry's first entry.
+    register_crc32();
+    register_md5();
+    register_sha1();
+    register_sha2();
+    register_sha3();
+    ComposeAppTexts();
+    const QImage icon = DecodeProgramIcon();
+    if (!icon.isNull()) {
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    }
+}
+
+int RunApplication(int argc, char** argv) {
+    // The first argument is the file to checksum; Qt sees only the program name, so no argument
+    // can turn into one of its own options.
+    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool has_file = argc > 1;
+    static int qt_argc = 1;
+    static char* qt_argv[] = {argv[0], nullptr};
+    static QApplication* application = new QApplication(qt_argc, qt_argv);
+    application->setQuitOnLastWindowClosed(false);
+
+    PrepareResources();
+    SetupMainWindow();
+    if (has_file) {
+        RunStartupFile(file);
+    }
+    // The first size change of the window is handled once the loop runs, as every later one.
+    QMetaObject::invokeMethod(application, [] { DispatchSize(WindowMain); }, Qt::QueuedConnection);
+    application->exec();
+    ExitProgram();
+    return 0;
+}
+
+// ---- Exit -----------------------------------------------------------------------------------
+
+void SetExitFunction(ExitFunction function) { g_exit_function = function; }
+
+void ExitProgram() {
+    CloseAboutWindow();
+    DestroyMainWindow();
+    ReleaseImages();
+    g_default_font = QFont();
+    g_fonts = {};
+    if (g_exit_function != nullptr) {
+        g_exit_function(0);
+        return;
+    }
+    ExitProcess(0);
+}

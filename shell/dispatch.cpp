@@ -1,0 +1,182 @@
+#include "shell/dispatch.h"
+
+#include <QComboBox>
+
+#include "shell/about_window.h"
+#include "shell/app.h"
+#include "shell/main_window.h"
+// Workflow handler headers go here.
+#include "texttools/actions.h"
+#include "workflows/generate.h"
+#include "workflows/transfer.h"
+#include "workflows/verify.h"
+
+namespace {
+
+using EventAction = void (*)(const UiEvent& event);
+
+// Which widget event types an entry reacts to.
+enum class TypeFilter { Any, TabChangedOnly, DragStartOnly };
+
+struct WidgetRoute {
+    WidgetId widget;
+    TypeFilter filter;
+    EventAction action;
+};
+
+struct CommandRoute {
+    CommandId item;
+    EventAction action;
+};
+
+struct KindRoute {
+    EventKind kind;
+    EventAction action;  // nullptr: the event is taken and nothing happens
+};
+
+// ---- Workflow entry helpers ------------------------------------------------------------------
+void DragChecksum(const UiEvent& event) { OnDragChecksum(WidgetId(event.id)); }
+
+// The algorithm list only offers "Auto" first, so Check always tries every algorithm.
+void CheckIfAuto(const UiEvent&) {
+    const auto* combo = qobject_cast<const QComboBox*>(WidgetById(ComboAlgorithm));
+    if (combo != nullptr && combo->itemText(0) == QLatin1String("Auto")) OnCheck();
+}
+
+// ---- Widget events, by widget id ------------------------------------------------------------
+constexpr WidgetRoute kWidgetRoutes[] = {
+    // The status text belongs to the tab it was written on; the result fields keep theirs.
+    {PanelMain, TypeFilter::TabChangedOnly, [](const UiEvent&) { SetStatusText(QString()); }},
+    {ButtonAboutOk, TypeFilter::Any, [](const UiEvent&) { CloseAboutWindow(); }},
+
+    // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
+    // Each arrow drags the checksum of its own row.
+    {ImageDragMd5, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha1, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha2_224, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha2_256, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha2_384, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha2_512, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha3_224, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha3_256, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha3_384, TypeFilter::DragStartOnly, DragChecksum},
+    {ImageDragSha3_512, TypeFilter::DragStartOnly, DragChecksum},
+    {ButtonCreateBrowse, TypeFilter::Any, [](const UiEvent&) { OnBrowseCreateFile(); }},
+    {ButtonGenerate, TypeFilter::Any, [](const UiEvent&) { OnGenerate(); }},
+    {ButtonCopySelected, TypeFilter::Any, [](const UiEvent&) { OnCopySelected(); }},
+    {ButtonCheck, TypeFilter::Any, CheckIfAuto},
+    {ComboAlgorithm, TypeFilter::Any, CheckIfAuto},
+    {ButtonCheckBrowse, TypeFilter::Any, [](const UiEvent&) { OnBrowseCheckFile(); }},
+    {ButtonNewText, TypeFilter::Any, [](const UiEvent&) { OnNewText(); }},
+    {ButtonStrikeFromClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeFromClipboard(); }},
+    {ButtonStrikeToClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeToClipboard(); }},
+    {ButtonStrike, TypeFilter::Any, [](const UiEvent&) { OnStrike(); }},
+    {ButtonRot13ToClipboard, TypeFilter::Any, [](const UiEvent&) { OnRot13ToClipboard(); }},
+    {ButtonRot13FromClipboard, TypeFilter::Any, [](const UiEvent&) { OnRot13FromClipboard(); }},
+    {ButtonRot13Clear, TypeFilter::Any, [](const UiEvent&) { OnRot13Clear(); }},
+    {ButtonRot13, TypeFilter::Any, [](const UiEvent&) { OnRot13(); }},
+};
+
+// ---- Command events, by item id (menu, toolbar and shortcut share the ids) ------------------
+constexpr CommandRoute kCommandRoutes[] = {
+    {MenuQuit, [](const UiEvent&) { ExitProgram(); }},
+    {ToolQuit, [](const UiEvent&) { ExitProgram(); }},
+    {MenuAbout, [](const UiEvent&) { ToggleAboutWindow(); }},
+    {ToolAbout, [](const UiEvent&) { ToggleAboutWindow(); }},
+    {ToolOnTop, [](const UiEvent&) { OnToggleOnTop(); }},
+    {ToolHelp, [](const UiEvent&) {}},  // disabled for the whole run
+
+    // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
+    {ToolNewChecksum, [](const UiEvent&) { OnNewChecksum(); }},
+    // Works also while ButtonCopySelected is still disabled.
+    {ToolClipboard, [](const UiEvent&) { OnCopySelected(); }},
+};
+
+// ---- The other event kinds ------------------------------------------------------------------
+constexpr KindRoute kKindRoutes[] = {
+    {EventKind::WindowDropEvent, [](const UiEvent& e) { OnDrop(e.drop); }},
+    // A drop on EditorStrikeInput is handled by the editor itself, which inserts the text.
+    {EventKind::WidgetDropEvent, nullptr},
+    // Whichever window the close command came from, the program ends.
+    {EventKind::CloseEvent, [](const UiEvent&) { ExitProgram(); }},
+    {EventKind::SizeEvent, [](const UiEvent&) { OnResize(); }},
+};
+
+bool Passes(TypeFilter filter, WidgetEventType type) {
+    switch (filter) {
+    case TypeFilter::Any:
+        return true;
+    case TypeFilter::TabChangedOnly:
+        return type == WidgetEventType::TabChanged;
+    case TypeFilter::DragStartOnly:
+        return type == WidgetEventType::DragStart;
+    }
+    return false;
+}
+
+void Run(EventAction action, const UiEvent& event) {
+    if (action != nullptr) {
+        action(event);
+    }
+}
+
+}  // namespace
+
+// ---- Start-up with a file on the command line -----------------------------------------------
+void RunStartupFile(const QString& path) {
+    SetWidgetText(StringCreateFile, path);
+    OnGenerate();
+}
+
+void DispatchEvent(const UiEvent& event) {
+    switch (event.kind) {
+    case EventKind::WidgetEvent:
+        for (const WidgetRoute& route : kWidgetRoutes) {
+            if (route.widget == event.id && Passes(route.filter, event.type)) {
+                Run(route.action, event);
+                return;
+            }
+        }
+        return;
+    case EventKind::CommandEvent:
+        for (const CommandRoute& route : kCommandRoutes) {
+            if (route.item == event.id) {
+                Run(route.action, event);
+                return;
+            }
+        }
+        return;
+    default:
+        for (const KindRoute& route : kKindRoutes) {
+            if (route.kind == event.kind) {
+                Run(route.action, event);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+void DispatchWidgetEvent(WidgetId widget, WidgetEventType type) {
+    DispatchEvent({EventKind::WidgetEvent, widget, type, {}});
+}
+
+void DispatchCommand(CommandId item) {
+    DispatchEvent({EventKind::CommandEvent, item, WidgetEventType::Activated, {}});
+}
+
+void DispatchWindowDrop(const DropData& drop) {
+    DispatchEvent({EventKind::WindowDropEvent, WindowMain, WidgetEventType::Activated, drop});
+}
+
+void DispatchWidgetDrop(WidgetId widget, const DropData& drop) {
+    DispatchEvent({EventKind::WidgetDropEvent, widget, WidgetEventType::Activated, drop});
+}
+
+void DispatchClose(WindowId window) {
+    DispatchEvent({EventKind::CloseEvent, window, WidgetEventType::Activated, {}});
+}
+
+void DispatchSize(WindowId window) {
+    DispatchEvent({EventKind::SizeEvent, window, WidgetEventType::Activated, {}});
+}

@@ -1,0 +1,43 @@
+// The event kinds of the program and their dispatch. Qt signals and events are only translated
+// into these events; the tables in dispatch.cpp decide what runs.
+#pragma once
+
+#include <QString>
+
+#include "shell/ids.h"
+#include "shell/widget_ops.h"
+
+enum class EventKind {
+    WidgetEvent,      // id: the widget; type says what happened
+    CommandEvent,     // id: the menu item, toolbar button or shortcut
+    WindowDropEvent,  // drop: files or text dropped on the main window
+    WidgetDropEvent,  // id: the widget; drop: the text dropped on it
+    CloseEvent,       // id: the window whose close command came
+    SizeEvent,        // id: the window whose inner size changed
+};
+
+enum class WidgetEventType {
+    Activated,   // a button press, a check box toggle, a list choice, any other notification
+    TabChanged,  // PanelMain shows another tab
+    DragStart,   // an image widget was pressed and dragged beyond the drag distance
+};
+
+struct UiEvent {
+    EventKind kind;
+    int id = 0;
+    WidgetEventType type = WidgetEventType::Activated;
+    DropData drop;
+};
+
+// Runs the action the tables give for the event; an event without an entry is ignored.
+void DispatchEvent(const UiEvent& event);
+
+void DispatchWidgetEvent(WidgetId widget, WidgetEventType type = WidgetEventType::Activated);
+void DispatchCommand(CommandId item);
+void DispatchWindowDrop(const DropData& drop);
+void DispatchWidgetDrop(WidgetId widget, const DropData& drop);
+void DispatchClose(WindowId window);
+void DispatchSize(WindowId window);
+
+// What start-up does with the file named on the command line.
+void RunStartupFile(const QString& path);

@@ -1,0 +1,28 @@
+# Turns the program's PNG files into one C++ source holding their bytes, so the program carries
+# its images in its own data and never reads them from disk.
+# Invoked as: cmake -DOUTPUT=<file.cpp> -DIMAGE_DIR=<dir> -DNAMES=<a;b;...> -P embed_png.cmake
+# A missing file becomes an empty entry, which the decoder rejects like any broken image.
+set(body "// Generated from shell/images/*.png by shell/embed_png.cmake; do not edit.\n")
+string(APPEND body "#include \"shell/embedded_images.h\"\n\nnamespace {\n")
+set(table "")
+foreach(name IN LISTS NAMES)
+    set(file "${IMAGE_DIR}/${name}.png")
+    if(EXISTS "${file}")
+        file(READ "${file}" hex HEX)
+        string(LENGTH "${hex}" hex_length)
+        math(EXPR size "${hex_length} / 2")
+        string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+        string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+    else()
+        set(size 0)
+        set(bytes "0x00,")
+    endif()
+    string(APPEND body "const unsigned char png_${name}[] = {\n    ${bytes}\n};\n")
+    string(APPEND table "    {\"${name}\", png_${name}, ${size}},\n")
+endforeach()
+string(APPEND body "}  // namespace\n\nconst EmbeddedPng kEmbeddedPngs[] = {\n${table}};\n")
+list(LENGTH NAMES count)
+string(APPEND body "const std::size_t kEmbeddedPngCount = ${count};\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,168 @@
+#include "shell/images.h"
+
+#include <array>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "shell/embedded_images.h"
+
+namespace {
+
+// Larger images than this are certainly not ours; refusing them keeps a corrupt header from
+// asking for gigabytes.
+constexpr png_uint_32 kMaxDimension = 4096;
+
+// Embedded file name of each image id; "" where the id is unused.
+constexpr std::array<const char*, IMAGE_COUNT> kImageFiles = {
+    "arrow",      // ImageArrow
+    "logo",       // ImageLogo
+    "quit",       // ImageQuit
+    "new",        // ImageNew
+    "",           // 4 is not used
+    "clipboard",  // ImageClipboard
+    "pin",        // ImagePin
+    "help",       // ImageHelp
+    "about",      // ImageAbout
+};
+constexpr const char* kIconFile = "icon";
+
+std::array<QImage, IMAGE_COUNT> g_images;
+
+PngBytes FindEmbedded(const char* name) {
+    for (std::size_t i = 0; i < kEmbeddedPngCount; ++i) {
+        if (std::strcmp(kEmbeddedPngs[i].name, name) == 0 && kEmbeddedPngs[i].size > 0) {
+            return {kEmbeddedPngs[i].data, kEmbeddedPngs[i].size};
+        }
+    }
+    return {nullptr, 0};
+}
+
+struct MemoryReader {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t offset;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->offset) {
+        png_error(png, "truncated PNG data");
+    }
+    std::memcpy(out, reader->data + reader->offset, length);
+    reader->offset += length;
+}
+
+// libpng reports errors by longjmp, so the two steps that call into it touch only plain data
+// inside their setjmp frames; the QImage is created between them, outside any such frame.
+struct Decoder {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    MemoryReader reader{};
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool alpha = false;
+};
+
+// Header and transformations: everything to 8-bit RGB plus an alpha or filler byte.
+bool ReadHeader(Decoder& d) {
+    if (setjmp(png_jmpbuf(d.png))) {
+        return false;
+    }
+    png_set_user_limits(d.png, kMaxDimension, kMaxDimension);
+    png_set_read_fn(d.png, &d.reader, ReadFromMemory);
+    png_read_info(d.png, d.info);
+    int bit_depth = 0;
+    int colour_type = 0;
+    png_get_IHDR(d.png, d.info, &d.width, &d.height, &bit_depth, &colour_type, nullptr, nullptr,
+                 nullptr);
+    d.alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 ||
+              png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
+    png_set_expand(d.png);  // palette to RGB, low-depth grey to 8 bits, tRNS to alpha
+    png_set_strip_16(d.png);
+    png_set_gray_to_rgb(d.png);
+    if (!d.alpha) {
+        png_set_filler(d.png, 0xff, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(d.png);
+    png_read_update_info(d.png, d.info);
+    return png_get_rowbytes(d.png, d.info) == static_cast<png_size_t>(d.width) * 4;
+}
+
+bool ReadRows(Decoder& d, png_bytep* rows) {
+    if (setjmp(png_jmpbuf(d.png))) {
+        return false;
+    }
+    png_read_image(d.png, rows);
+    png_read_end(d.png, nullptr);
+    return true;
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+QImage DecodePng(const unsigned char* data, std::size_t size) {
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+        return {};
+    }
+    Decoder d;
+    d.reader = {data, size, 0};
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    if (d.png == nullptr) {
+        return {};
+    }
+    d.info = png_create_info_struct(d.png);
+    QImage image;
+    if (d.info != nullptr && ReadHeader(d)) {
+        image = QImage(static_cast<int>(d.width), static_cast<int>(d.height),
+                       d.alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+        std::vector<png_bytep> rows(d.height);
+        for (png_uint_32 y = 0; y < d.height; ++y) {
+            rows[y] = image.scanLine(static_cast<int>(y));
+        }
+        if (image.isNull() || !ReadRows(d, rows.data())) {
+            image = QImage();
+        }
+    }
+    png_destroy_read_struct(&d.png, d.info != nullptr ? &d.info : nullptr, nullptr);
+    return image;
+}
+
+PngBytes EmbeddedImageBytes(ImageId image) {
+    if (image < 0 || image >= IMAGE_COUNT || kImageFiles[image][0] == '\0') {
+        return {nullptr, 0};
+    }
+    return FindEmbedded(kImageFiles[image]);
+}
+
+PngBytes EmbeddedIconBytes() { return FindEmbedded(kIconFile); }
+
+void DecodeImage(ImageId image) {
+    if (image < 0 || image >= IMAGE_COUNT) {
+        return;
+    }
+    const PngBytes bytes = EmbeddedImageBytes(image);
+    g_images[image] = DecodePng(bytes.data, bytes.size);
+}
+
+const QImage& GetImage(ImageId image) {
+    static const QImage none;
+    if (image < 0 || image >= IMAGE_COUNT) {
+        return none;
+    }
+    return g_images[image];
+}
+
+QImage DecodeProgramIcon() {
+    const PngBytes bytes = EmbeddedIconBytes();
+    return DecodePng(bytes.data, bytes.size);
+}
+
+void ReleaseImages() {
+    for (QImage& image : g_images) {
+        image = QImage();
+    }
+}
