@@ -45,7 +45,7 @@ constexpr const char* kTabLabels[kTabCount] = {"Create Checksum", "Check Checksu
                                                "ROT13"};
 
 // Every widget of WindowMain's four pages, in creation order.
-constexpr WidgetSpec kWidgets[] = {
+constexpr WidgetRow kWidgets[] = {
     // id, kind, tab, x, y, w, h, text, style, text colour, background, font
     // ---- Tab 0, "Create Checksum" ----
     {TextDragHint, K::Label, 0, 300, 340, 365, 25,
@@ -222,7 +222,7 @@ constexpr const char* kAlgorithmEntries[] = {
     "SHA-3 (224 bits)", "SHA-3 (256 bits)", "SHA-3 (384 bits)", "SHA-3 (512 bits)",
 };
 
-constexpr ToolSpec kTools[] = {
+constexpr ToolRow kTools[] = {
     {false, ToolNewChecksum, ImageNew, "New Checksum", "New Checksum", false, true},
     {false, ToolClipboard, ImageClipboard, "Clipboard", "Copy selected checksum to Clipboard",
      false, true},
@@ -416,16 +416,16 @@ QProgressBar* g_progress = nullptr;
 std::array<QWidget*, WIDGET_COUNT> g_widgets{};
 std::array<QAction*, COMMAND_COUNT> g_commands{};
 
-QWidget* CreateWidget(const WidgetSpec& spec, QWidget* page) {
+QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     QWidget* widget = nullptr;
-    const QString text = QString::fromUtf8(spec.text);
+    const QString text = QString::fromUtf8(row.text);
     Qt::Alignment align = Qt::AlignLeft;
-    if (spec.style & AlignRight) {
+    if (row.style & AlignRight) {
         align = Qt::AlignRight;
-    } else if (spec.style & AlignCentre) {
+    } else if (row.style & AlignCentre) {
         align = Qt::AlignHCenter;
     }
-    switch (spec.kind) {
+    switch (row.kind) {
     case K::Panel:
         break;
     case K::Label: {
@@ -438,18 +438,18 @@ QWidget* CreateWidget(const WidgetSpec& spec, QWidget* page) {
     }
     case K::TextField: {
         auto* field = new QLineEdit(page);
-        field->setReadOnly(spec.style & ReadOnly);
+        field->setReadOnly(row.style & ReadOnly);
         widget = field;
         break;
     }
     case K::TextArea: {
-        auto* area = new TextArea(spec.id, page);
-        area->setReadOnly(spec.style & ReadOnly);
-        area->setTabChangesFocus(spec.style & ReadOnly);
-        area->setLineWrapMode((spec.style & WordWrap) ? QPlainTextEdit::WidgetWidth
+        auto* area = new TextArea(row.id, page);
+        area->setReadOnly(row.style & ReadOnly);
+        area->setTabChangesFocus(row.style & ReadOnly);
+        area->setLineWrapMode((row.style & WordWrap) ? QPlainTextEdit::WidgetWidth
                                                       : QPlainTextEdit::NoWrap);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        area->setHorizontalScrollBarPolicy((spec.style & WordWrap) ? Qt::ScrollBarAsNeeded
+        area->setHorizontalScrollBarPolicy((row.style & WordWrap) ? Qt::ScrollBarAsNeeded
                                                                    : Qt::ScrollBarAlwaysOn);
         widget = area;
         break;
@@ -457,21 +457,21 @@ QWidget* CreateWidget(const WidgetSpec& spec, QWidget* page) {
     case K::Button: {
         auto* button = new QPushButton(text, page);
         button->setAutoDefault(false);
-        button->setDefault(spec.style & DefaultButton);
-        const WidgetId id = spec.id;
+        button->setDefault(row.style & DefaultButton);
+        const WidgetId id = row.id;
         QObject::connect(button, &QPushButton::clicked, [id] { DispatchWidgetEvent(id); });
         widget = button;
         break;
     }
     case K::CheckBox: {
         auto* box = new QCheckBox(text, page);
-        const WidgetId id = spec.id;
+        const WidgetId id = row.id;
         QObject::connect(box, &QCheckBox::clicked, [id] { DispatchWidgetEvent(id); });
         widget = box;
         break;
     }
     case K::Image: {
-        auto* image = new ImageWidget(spec.id, page);
+        auto* image = new ImageWidget(row.id, page);
         const QImage& arrow = GetImage(ImageArrow);
         if (!arrow.isNull()) {
             image->setPixmap(QPixmap::fromImage(arrow));
@@ -487,7 +487,7 @@ QWidget* CreateWidget(const WidgetSpec& spec, QWidget* page) {
         for (const char* entry : kAlgorithmEntries) {
             combo->addItem(QString::fromUtf8(entry));
         }
-        const WidgetId id = spec.id;
+        const WidgetId id = row.id;
         QObject::connect(combo, &QComboBox::activated, [id] { DispatchWidgetEvent(id); });
         widget = combo;
         break;
@@ -496,29 +496,29 @@ QWidget* CreateWidget(const WidgetSpec& spec, QWidget* page) {
     if (widget == nullptr) {
         return nullptr;
     }
-    widget->setGeometry(spec.x, spec.y, spec.w, spec.h);
-    if (spec.kind == K::Image) {
+    widget->setGeometry(row.x, row.y, row.w, row.h);
+    if (row.kind == K::Image) {
         const QImage& arrow = GetImage(ImageArrow);
         if (!arrow.isNull()) {
             widget->resize(arrow.size());  // the widget takes its image's size
         }
     }
-    if (spec.font != kDefaultFont) {
-        widget->setFont(GetFont(static_cast<FontId>(spec.font)));
+    if (row.font != kDefaultFont) {
+        widget->setFont(GetFont(static_cast<FontId>(row.font)));
     }
-    if (spec.text_colour != kNoColour) {
+    if (row.text_colour != kNoColour) {
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, Rgb(spec.text_colour));
+        palette.setColor(QPalette::WindowText, Rgb(row.text_colour));
         widget->setPalette(palette);
     }
-    if (spec.background != kNoColour) {
+    if (row.background != kNoColour) {
         QPalette palette = widget->palette();
-        palette.setColor(widget->backgroundRole(), Rgb(spec.background));
-        palette.setColor(QPalette::Base, Rgb(spec.background));
+        palette.setColor(widget->backgroundRole(), Rgb(row.background));
+        palette.setColor(QPalette::Base, Rgb(row.background));
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     }
-    if (spec.style & DisabledAtStart) {
+    if (row.style & DisabledAtStart) {
         widget->setEnabled(false);
     }
     return widget;
@@ -564,10 +564,10 @@ void CentreOnScreen(QWidget* window) {
 
 // ---- Tables ---------------------------------------------------------------------------------
 
-std::span<const WidgetSpec> MainWidgetTable() { return kWidgets; }
+std::span<const WidgetRow> MainWidgetTable() { return kWidgets; }
 std::span<const ResizeRule> ResizeRules() { return kResizeRules; }
 std::span<const char* const> AlgorithmEntries() { return kAlgorithmEntries; }
-std::span<const ToolSpec> ToolbarTable() { return kTools; }
+std::span<const ToolRow> ToolbarTable() { return kTools; }
 
 // ---- Building -------------------------------------------------------------------------------
 
@@ -612,8 +612,8 @@ void OpenMainWindow(int x, int y, int width, int height) {
         pages[tab] = new QWidget();
         g_panel->addTab(pages[tab], QString::fromUtf8(kTabLabels[tab]));
     }
-    for (const WidgetSpec& spec : kWidgets) {
-        g_widgets[spec.id] = CreateWidget(spec, pages[spec.tab]);
+    for (const WidgetRow& row : kWidgets) {
+        g_widgets[row.id] = CreateWidget(row, pages[row.tab]);
     }
     g_panel->setCurrentIndex(0);
     QObject::connect(g_panel, &QTabWidget::currentChanged,
@@ -635,7 +635,7 @@ void SetupMainWindow() {
     toolbar->setFloatable(false);
     toolbar->setIconSize(QSize(24, 24));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ToolSpec& tool : kTools) {
+    for (const ToolRow& tool : kTools) {
         if (tool.is_separator) {
             toolbar->addSeparator();
             continue;

@@ -31,7 +31,7 @@ inline constexpr int kNoColour = -1;
 inline constexpr int kDefaultFont = -1;  // FontDefault, which has no id
 
 // One row of the window's widget table: creation order, page, place, text and look.
-struct WidgetSpec {
+struct WidgetRow {
     WidgetId id;
     WidgetKind kind;
     int tab;
@@ -53,13 +53,13 @@ struct ResizeRule {
     int w_value;
 };
 
-std::span<const WidgetSpec> MainWidgetTable();
+std::span<const WidgetRow> MainWidgetTable();
 std::span<const ResizeRule> ResizeRules();
 // The entries of ComboAlgorithm, in order.
 std::span<const char* const> AlgorithmEntries();
 
 // Toolbar buttons in order; separators have is_separator set.
-struct ToolSpec {
+struct ToolRow {
     bool is_separator;
     CommandId item;
     ImageId image;
@@ -68,7 +68,7 @@ struct ToolSpec {
     bool toggle;
     bool enabled;
 };
-std::span<const ToolSpec> ToolbarTable();
+std::span<const ToolRow> ToolbarTable();
 
 void OpenMainWindow(int x, int y, int width, int height);
 void SetupMainWindow();
