@@ -43,6 +43,7 @@ void SetWidgetText(WidgetId widget, const QString& text) {
     QWidget* w = WidgetById(widget);
     if (auto* field = qobject_cast<QLineEdit*>(w)) {
         field->setText(text);
+        field->setCursorPosition(0);  // show the start of a long text, not its end
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
         area->setPlainText(text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Renders the program's images from their SVG sources (shell/images/src) into the PNG files the
+# build embeds (shell/images). The build uses the committed PNGs; run this after editing an SVG.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/deps.sh"
+ensure_packages librsvg2-bin imagemagick
+
+src="$root/shell/images/src"
+out="$root/shell/images"
+# name, then "alpha" or "opaque"
+images=(arrow:alpha logo:opaque quit:alpha new:alpha clipboard:alpha pin:alpha help:alpha
+        about:alpha icon:alpha)
+for entry in "${images[@]}"; do
+    name=${entry%%:*}
+    kind=${entry##*:}
+    rsvg-convert --format=png -o "$out/$name.png" "$src/$name.svg"
+    if [ "$kind" = opaque ]; then
+        # An opaque image carries no alpha channel at all: 8-bit RGB.
+        convert "$out/$name.png" -background white -alpha remove -alpha off -strip \
+            "PNG24:$out/$name.png"
+    else
+        convert "$out/$name.png" -strip "PNG32:$out/$name.png"
+    fi
+    echo "rendered $out/$name.png"
+done
