@@ -30,9 +30,3 @@ void OnBrowseCreateFile() {
     SetWidgetText(StringCreateFile, path);
     OnGenerate();
 }
-
-void GenerateFromArguments(const QStringList& arguments) {
-    if (arguments.size() < 2) return;
-    SetWidgetText(StringCreateFile, arguments.at(1));
-    OnGenerate();
-}

@@ -1,0 +1,166 @@
+// Generate and New Checksum through the real window: ten fields against OpenSSL, failures that
+// empty the fields, and what New Checksum clears and keeps.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "shell/dispatch.h"
+#include "shell/widget_ops.h"
+#include "tests/workflows/ui_support.h"
+#include "workflows/checksum_rows.h"
+#include "workflows/generate.h"
+
+namespace {
+
+QByteArray SmallFileBytes() {
+    QByteArray bytes("The quick brown fox jumps over the lazy dog\n");
+    for (int i = 0; i < 300; ++i) bytes.append(char(i * 7));
+    return bytes;
+}
+
+void TypePath(const QString& path) {
+    ShowTabOf(StringCreateFile);
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(StringCreateFile));
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClicks(edit, path);
+}
+
+void ExpectFieldsAre(const QByteArray& bytes) {
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        EXPECT_EQ(GetWidgetText(row.result), OracleDigest(bytes, row.algorithm, row.bits))
+            << row.reportLabel;
+    }
+}
+
+void ExpectFieldsEmpty() {
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        EXPECT_EQ(GetWidgetText(row.result), QString()) << row.reportLabel;
+    }
+}
+
+struct FileCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class GenerateFile : public WorkflowTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(GenerateFile, TenFieldsEqualTheOracleAndToClipboardIsEnabled) {
+    const QString path = MakeFile(QString::fromLatin1(GetParam().name), GetParam().bytes);
+    TypePath(path);
+    EXPECT_FALSE(IsWidgetEnabled(ButtonCopySelected));
+    Click(ButtonGenerate);
+    ExpectFieldsAre(GetParam().bytes);
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+    // A second run over the unchanged file gives the same texts.
+    Click(ButtonGenerate);
+    ExpectFieldsAre(GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GenerateFile,
+                         ::testing::Values(FileCase{"small.bin", SmallFileBytes()},
+                                           FileCase{"empty.bin", QByteArray()}),
+                         [](const auto& info) { return info.index == 0 ? "Small" : "Empty"; });
+
+TEST_F(WorkflowTest, GenerateWithEmptyPathChangesNothing) {
+    Click(ButtonGenerate);
+    ExpectFieldsEmpty();
+    EXPECT_FALSE(IsWidgetEnabled(ButtonCopySelected));
+
+    const QByteArray bytes = SmallFileBytes();
+    TypePath(MakeFile("a.bin", bytes));
+    Click(ButtonGenerate);
+    SetWidgetText(StringCreateFile, QString());
+    Click(ButtonGenerate);
+    ExpectFieldsAre(bytes);
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+}
+
+// Paths that name no readable file: every field is emptied, silently, and the report can still
+// be copied. The path is used exactly as typed.
+TEST_F(WorkflowTest, GenerateOnUnreadablePathsEmptiesAllFields) {
+    const QString real = MakeFile("real.bin", SmallFileBytes());
+    const QString cases[] = {
+        dir_.filePath("missing.bin"),
+        QStringLiteral(" ") + real,
+        real + QStringLiteral(" "),
+        dir_.path(),  // a folder
+    };
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        TypePath(real);
+        Click(ButtonGenerate);
+        ASSERT_FALSE(GetWidgetText(StringResultMd5).isEmpty());
+        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
+            TypePath(path);
+            Click(ButtonGenerate);
+        });
+        EXPECT_TRUE(boxes.empty());
+        ExpectFieldsEmpty();
+        EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+        EXPECT_EQ(GetStatusText(), QString());
+    }
+}
+
+// Start-up hands the command line's file to the same Generate; the Check tab's field stays empty.
+TEST_F(WorkflowTest, StartUpFileIsGenerated) {
+    const QByteArray bytes = SmallFileBytes();
+    const QString path = MakeFile("argument.bin", bytes);
+    RunStartupFile(path);
+    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+    EXPECT_EQ(GetWidgetText(StringCheckFile), QString());
+    ExpectFieldsAre(bytes);
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+}
+
+TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesCheckFileAndButton) {
+    const QString path = MakeFile("a.bin", SmallFileBytes());
+    TypePath(path);
+    Click(ButtonGenerate);
+    Click(CheckMd5);
+    Click(CheckSha3_512);
+    SetWidgetText(StringCheckFile, path);
+    SetWidgetText(StringExpected, QStringLiteral("not a checksum"));
+    Click(ButtonCheck);
+    ASSERT_FALSE(GetStatusText().isEmpty());
+
+    TriggerCommand(ToolNewChecksum);
+
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
+    EXPECT_EQ(GetStatusText(), QString());
+    EXPECT_EQ(GetWidgetText(StringCreateFile), QString());
+    EXPECT_EQ(GetWidgetText(StringExpected), QString());
+    ExpectFieldsEmpty();
+    EXPECT_EQ(GetWidgetText(StringCheckFile), path);
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        const bool ticked = row.check == CheckMd5 || row.check == CheckSha3_512;
+        EXPECT_EQ(GetCheckState(row.check), ticked) << row.reportLabel;
+    }
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+
+    // Nothing is left to generate from.
+    Click(ButtonGenerate);
+    ExpectFieldsEmpty();
+}
+
+TEST_F(WorkflowTest, BrowseCreateFileGeneratesTheChosenFileAndCancelKeepsEverything) {
+    const QByteArray bytes = SmallFileBytes();
+    const QString path = MakeFile("chosen.bin", bytes);
+    SetStatusText(QStringLiteral("old status"));
+    AnswerFileDialogDuring(path, [] { Click(ButtonCreateBrowse); });
+    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+    ExpectFieldsAre(bytes);
+    EXPECT_EQ(GetStatusText(), QString());
+
+    SetStatusText(QStringLiteral("old status"));
+    AnswerFileDialogDuring(QString(), [] { Click(ButtonCreateBrowse); });
+    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+    ExpectFieldsAre(bytes);
+    EXPECT_EQ(GetStatusText(), QString());
+}
+
+}  // namespace

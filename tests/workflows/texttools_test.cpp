@@ -1,0 +1,199 @@
+// Strike Text and ROT13: the transforms as tables, then the buttons through the real window.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "shell/widget_ops.h"
+#include "tests/workflows/ui_support.h"
+#include "texttools/transforms.h"
+
+namespace {
+
+const QString M{QChar(STRIKE_MARK)};
+
+struct TransformCase {
+    const char* name;
+    QString input;
+    QString output;
+};
+
+// ---- Strike ----------------------------------------------------------------------------------
+
+TEST(StrikeText, Table) {
+    const QString clef = QString::fromUtf16(u"\U0001D11E");  // a surrogate pair
+    const TransformCase cases[] = {
+        {"empty", "", " " + M + "   "},
+        {"two letters", "ab", " " + M + "a" + M + "b" + M + "   "},
+        {"CR LF drops the CR", "a\r\nb", " " + M + "a" + M + "\n" + M + "b" + M + "   "},
+        {"LF as the editors give it", "a\nb", " " + M + "a" + M + "\n" + M + "b" + M + "   "},
+        {"lone CR", "\r", " " + M + "   "},
+        {"surrogate pair", clef,
+         " " + M + clef.at(0) + M + clef.at(1) + M + "   "},
+        {"space and tab", " \t", " " + M + " " + M + "\t" + M + "   "},
+        {"a mark gets a mark", M, " " + M + M + M + "   "},
+        {"accented and non-Latin", QString::fromUtf16(u"é\u044F"),
+         " " + M + QString::fromUtf16(u"é") + M + QString::fromUtf16(u"\u044F") + M + "   "},
+    };
+    for (const TransformCase& c : cases) {
+        EXPECT_EQ(StrikeText(c.input), c.output) << c.name;
+    }
+}
+
+// Striking the output again puts a second mark behind every character of it, marks included.
+TEST(StrikeText, StrikingTwice) {
+    const QString once = StrikeText("ab");
+    QString twice = " " + M;
+    for (QChar c : once) twice += QString(c) + M;
+    twice += "   ";
+    EXPECT_EQ(StrikeText(once), twice);
+    EXPECT_EQ(twice.size(), 2 + 2 * once.size() + 3);
+}
+
+// ---- ROT13 -----------------------------------------------------------------------------------
+
+TEST(Rot13, Table) {
+    const TransformCase cases[] = {
+        {"empty", "", ""},
+        {"alphabet upper", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "NOPQRSTUVWXYZABCDEFGHIJKLM"},
+        {"alphabet lower", "abcdefghijklmnopqrstuvwxyz", "nopqrstuvwxyzabcdefghijklm"},
+        {"sentence", "Hello, World! 123", "Uryyb, Jbeyq! 123"},
+        {"neighbours of the letter ranges", "@[`{", "@[`{"},
+        {"accented and non-Latin", QString::fromUtf16(u"\u00E9\u00C0\u044F\u03B1"),
+         QString::fromUtf16(u"\u00E9\u00C0\u044F\u03B1")},
+        {"fullwidth letters stay", QString::fromUtf16(u"\uFF21\uFF41"),
+         QString::fromUtf16(u"\uFF21\uFF41")},
+        {"line breaks", "a\nb\r\nc", "n\no\r\np"},
+        {"surrogate pair", QString::fromUtf16(u"\U0001D11Ea"), QString::fromUtf16(u"\U0001D11En")},
+    };
+    for (const TransformCase& c : cases) {
+        EXPECT_EQ(Rot13(c.input), c.output) << c.name;
+    }
+}
+
+// Applying it twice gives back any text: every UTF-16 code unit, lone surrogates included.
+TEST(Rot13, TwiceGivesBackTheInput) {
+    QString every;
+    for (int u = 0; u <= 0xFFFF; ++u) every += QChar(char16_t(u));
+    const QString once = Rot13(every);
+    EXPECT_NE(once, every);
+    EXPECT_EQ(Rot13(once), every);
+}
+
+// ---- Buttons ---------------------------------------------------------------------------------
+
+QString Clipboard() { return QGuiApplication::clipboard()->text(); }
+void SetClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
+void Type(WidgetId editor, const QString& text) {
+    ShowTabOf(editor);
+    auto* edit = qobject_cast<QPlainTextEdit*>(WidgetOf(editor));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(WorkflowTest, StrikeWithAutoClipboardOnAndOff) {
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "Auto Clipboard ticked" : "Auto Clipboard clear");
+        SetWidgetText(EditorStrikeInput, QString());
+        SetWidgetText(EditorStrikeOutput, QStringLiteral("old result"));
+        if (GetCheckState(CheckAutoClipboard) != automatic) Click(CheckAutoClipboard);
+        SetClipboard(QStringLiteral("untouched"));
+        // Typed across two lines: the editor gives LF between them.
+        Type(EditorStrikeInput, QStringLiteral("ab"));
+        QTest::keyClick(WidgetOf(EditorStrikeInput), Qt::Key_Return);
+        QTest::keyClicks(WidgetOf(EditorStrikeInput), QStringLiteral("c"));
+        const QString expected = " " + M + "a" + M + "b" + M + "\n" + M + "c" + M + "   ";
+        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonStrike); });
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(GetWidgetText(EditorStrikeOutput), expected);
+        EXPECT_EQ(Clipboard(), automatic ? expected : QStringLiteral("untouched"));
+    }
+}
+
+TEST_F(WorkflowTest, StrikeOfEmptyInputSaysErrorAndStrikesAllTheSame) {
+    for (bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "Auto Clipboard ticked" : "Auto Clipboard clear");
+        SetWidgetText(EditorStrikeOutput, QStringLiteral("old result"));
+        if (GetCheckState(CheckAutoClipboard) != automatic) Click(CheckAutoClipboard);
+        SetClipboard(QStringLiteral("untouched"));
+        ShowTabOf(ButtonStrike);
+        QString outputWhileBoxOpen;
+        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
+            [] { Click(ButtonStrike); },
+            [&] { outputWhileBoxOpen = GetWidgetText(EditorStrikeOutput); });
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Error"));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Nothing to encode"));
+        EXPECT_EQ(boxes[0].buttonCount, 1);
+        EXPECT_TRUE(boxes[0].modal);
+        EXPECT_TRUE(boxes[0].onMainWindow);
+        // The old result is gone before the box asks.
+        EXPECT_EQ(outputWhileBoxOpen, QString());
+        const QString struckNothing = " " + M + "   ";
+        EXPECT_EQ(GetWidgetText(EditorStrikeOutput), struckNothing);
+        EXPECT_EQ(Clipboard(), automatic ? struckNothing : QStringLiteral("untouched"));
+    }
+}
+
+TEST_F(WorkflowTest, StrikeClipboardButtonsAndNewText) {
+    SetWidgetText(EditorStrikeOutput, QStringLiteral("previous result"));
+    SetClipboard(QString::fromUtf16(u"from outside \U0001F600"));
+    Click(ButtonStrikeFromClipboard);
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QString::fromUtf16(u"from outside \U0001F600"));
+    EXPECT_EQ(GetWidgetText(EditorStrikeOutput), QStringLiteral("previous result"));
+
+    Click(ButtonStrike);
+    const QString struck = GetWidgetText(EditorStrikeOutput);
+    SetClipboard(QStringLiteral("something else"));
+    Click(ButtonStrikeToClipboard);
+    EXPECT_EQ(Clipboard(), struck);
+
+    // An empty clipboard empties the input.
+    QGuiApplication::clipboard()->clear();
+    Click(ButtonStrikeFromClipboard);
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QString());
+
+    SetWidgetText(EditorStrikeInput, QStringLiteral("in"));
+    Click(ButtonNewText);
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QString());
+    EXPECT_EQ(GetWidgetText(EditorStrikeOutput), QString());
+
+    // The empty output goes out as it is.
+    Click(ButtonStrikeToClipboard);
+    EXPECT_EQ(Clipboard(), QString());
+}
+
+TEST_F(WorkflowTest, Rot13ButtonsAndClipboard) {
+    SetClipboard(QStringLiteral("untouched"));
+    Type(EditorRot13Input, QStringLiteral("Hello, World!"));
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonRot13); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(GetWidgetText(EditorRot13Output), QStringLiteral("Uryyb, Jbeyq!"));
+    EXPECT_EQ(Clipboard(), QStringLiteral("untouched"));
+
+    Click(ButtonRot13ToClipboard);
+    EXPECT_EQ(Clipboard(), QStringLiteral("Uryyb, Jbeyq!"));
+
+    // From Clipboard replaces the input and clears the old result; decoding gives the text back.
+    Click(ButtonRot13FromClipboard);
+    EXPECT_EQ(GetWidgetText(EditorRot13Input), QStringLiteral("Uryyb, Jbeyq!"));
+    EXPECT_EQ(GetWidgetText(EditorRot13Output), QString());
+    Click(ButtonRot13);
+    EXPECT_EQ(GetWidgetText(EditorRot13Output), QStringLiteral("Hello, World!"));
+
+    Click(ButtonRot13Clear);
+    EXPECT_EQ(GetWidgetText(EditorRot13Input), QString());
+    EXPECT_EQ(GetWidgetText(EditorRot13Output), QString());
+
+    // An empty input empties the output without a word.
+    SetWidgetText(EditorRot13Output, QStringLiteral("old"));
+    boxes = CloseMessageBoxesDuring([] { Click(ButtonRot13); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(GetWidgetText(EditorRot13Output), QString());
+    Click(ButtonRot13ToClipboard);
+    EXPECT_EQ(Clipboard(), QString());
+}
+
+}  // namespace

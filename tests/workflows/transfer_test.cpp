@@ -1,0 +1,261 @@
+// Clipboard report, drop-in and drag-out through the real window.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QUrl>
+
+#include "shell/widget_ops.h"
+#include "tests/workflows/ui_support.h"
+#include "workflows/checksum_rows.h"
+#include "workflows/transfer.h"
+#include "workflows/verify.h"
+
+namespace {
+
+const QByteArray kBytes("drop and copy\n");
+const QString kHint = QStringLiteral("Use Ctrl + V in your application");
+const QString kEol = QString::fromLatin1(PLATFORM_LINE_END);
+
+QString ClipboardNow() { return QGuiApplication::clipboard()->text(); }
+
+QString Field(WidgetId check) {
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        if (row.check == check) return OracleDigest(kBytes, row.algorithm, row.bits);
+    }
+    return QString();
+}
+
+// ---- Clipboard report ----------------------------------------------------------------------
+
+struct ReportCase {
+    const char* name;
+    bool generate;
+    std::vector<WidgetId> ticks;
+    bool toolbar;
+    QString report;  // with the generated file's checksums filled in by Field()
+};
+
+std::vector<ReportCase> ReportCases() {
+    return {
+        {"NothingTicked", true, {}, false, QString()},
+        {"Md5AndSha3_512", true, {CheckSha3_512, CheckMd5}, false,
+         "MD5:  " + Field(CheckMd5) + kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
+        {"AllTen", true,
+         {CheckMd5, CheckSha1, CheckSha2_224, CheckSha2_256, CheckSha2_384, CheckSha2_512,
+          CheckSha3_224, CheckSha3_256, CheckSha3_384, CheckSha3_512},
+         true,
+         "MD5:  " + Field(CheckMd5) + kEol + "SHA1: " + Field(CheckSha1) + kEol +
+             "SHA-2 224: " + Field(CheckSha2_224) + kEol + "SHA-2 256: " + Field(CheckSha2_256) +
+             kEol + "SHA-2 384: " + Field(CheckSha2_384) + kEol + "SHA-2 512: " +
+             Field(CheckSha2_512) + kEol + "SHA-3 224: " + Field(CheckSha3_224) + kEol +
+             "SHA-3 256: " + Field(CheckSha3_256) + kEol + "SHA-3 384: " +
+             Field(CheckSha3_384) + kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
+        // Before any Generate "To Clipboard" is disabled; the toolbar button still works and the
+        // lines carry their labels alone.
+        {"BeforeGenerateFromToolbar", false, {CheckSha1, CheckSha2_256}, true,
+         "SHA1: " + kEol + "SHA-2 256: " + kEol},
+        {"NothingTickedFromToolbar", false, {}, true, QString()},
+    };
+}
+
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
+class ClipboardReport : public WorkflowTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
+    const ReportCase& c = GetParam();
+    if (c.generate) {
+        SetWidgetText(StringCreateFile, MakeFile("report.txt", kBytes));
+        Click(ButtonGenerate);
+    }
+    for (WidgetId box : c.ticks) Click(box);
+    QGuiApplication::clipboard()->setText(QStringLiteral("previous clipboard"));
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
+        if (c.toolbar) {
+            TriggerCommand(ToolClipboard);
+        } else {
+            Click(ButtonCopySelected);
+        }
+    });
+    EXPECT_EQ(ClipboardNow(), c.report);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Clipboard Content"));
+    EXPECT_EQ(boxes[0].text, c.report + kEol + kHint);
+    EXPECT_EQ(boxes[0].buttonCount, 1);
+    EXPECT_TRUE(boxes[0].okButton);
+    EXPECT_TRUE(boxes[0].modal);
+    EXPECT_TRUE(boxes[0].onMainWindow);
+    EXPECT_EQ(IsWidgetEnabled(ButtonCopySelected), c.generate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, ClipboardReport, ::testing::ValuesIn(ReportCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Drop-in ---------------------------------------------------------------------------------
+
+enum class Over { Window, CreateFileEdit, ResultField, ExpectedEdit };
+
+QPoint PointOver(Over over) {
+    QWidget* window = MainWindow();
+    auto centre = [&](WidgetId id) {
+        ShowTabOf(id);
+        QWidget* w = WidgetOf(id);
+        return w->mapTo(window, w->rect().center());
+    };
+    switch (over) {
+        case Over::Window: return {window->width() / 2, window->height() - 40};
+        case Over::CreateFileEdit: return centre(StringCreateFile);
+        case Over::ResultField: return centre(StringResultSha2_256);
+        case Over::ExpectedEdit: return centre(StringExpected);
+    }
+    return {};
+}
+
+QMimeData* FilesAndText(const QStringList& files, const QString& text) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls.append(QUrl::fromLocalFile(f));
+    if (!urls.isEmpty()) data->setUrls(urls);
+    // setUrls offers the URLs as text too, as file managers do; an explicit text replaces that.
+    if (!text.isNull()) data->setText(text);
+    return data;
+}
+
+void ExpectGenerated(const QString& path) {
+    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+    EXPECT_EQ(GetWidgetText(StringCheckFile), path);
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        EXPECT_EQ(GetWidgetText(row.result), OracleDigest(kBytes, row.algorithm, row.bits))
+            << row.reportLabel;
+    }
+    EXPECT_EQ(GetWidgetText(StringExpected), QString());
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+}
+
+// Leaves a verdict and an expected text behind, which every drop must reset.
+void LeaveOldVerdict() {
+    SetWidgetText(StringExpected, QStringLiteral("old expected"));
+    ShowVerifyResult(QStringLiteral("old verdict"), VERIFY_COLOR_MISMATCH);
+}
+
+class FileDrop : public WorkflowTest, public ::testing::WithParamInterface<Over> {};
+
+TEST_P(FileDrop, LocalFileIsGeneratedWhereverItIsDropped) {
+    const QString path = MakeFile("dropped.txt", kBytes);
+    SetWidgetText(StringCreateFile, QStringLiteral("/some/previous/path"));
+    LeaveOldVerdict();
+    const QPoint at = PointOver(GetParam());
+    DropOnMainWindow(at, FilesAndText({path}, QString()));
+    ExpectGenerated(path);
+}
+
+std::string PlaceName(const ::testing::TestParamInfo<Over>& info) {
+    static const char* const names[] = {"Window", "CreateFileEdit", "ResultField", "ExpectedEdit"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FileDrop,
+                         ::testing::Values(Over::Window, Over::CreateFileEdit, Over::ResultField,
+                                           Over::ExpectedEdit),
+                         PlaceName);
+
+TEST_F(WorkflowTest, DropOfFilesAndTextIsAFileDrop) {
+    const QString path = MakeFile("both.txt", kBytes);
+    LeaveOldVerdict();
+    DropOnMainWindow(PointOver(Over::Window),
+                     FilesAndText({path}, OracleDigest(kBytes, DIGEST_SHA1, 0)));
+    ExpectGenerated(path);
+}
+
+// The file manager's name is exact: a name ending in a space is that file, not its neighbour.
+TEST_F(WorkflowTest, DroppedFileNameKeepsItsSpaces) {
+    MakeFile("spaced.txt", QByteArray("the neighbour"));
+    const QString path = MakeFile("spaced.txt ", kBytes);
+    DropOnMainWindow(PointOver(Over::Window), FilesAndText({path}, QString()));
+    ExpectGenerated(path);
+}
+
+TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
+    const QString first = MakeFile("one.txt", kBytes);
+    const QString second = MakeFile("two.txt", kBytes);
+    SetWidgetText(StringResultMd5, QStringLiteral("stale"));
+    DropOnMainWindow(PointOver(Over::Window), FilesAndText({first, second}, QString()));
+    EXPECT_EQ(GetWidgetText(StringCreateFile), first + "\n" + second);
+    EXPECT_EQ(GetWidgetText(StringCheckFile), first + "\n" + second);
+    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(GetWidgetText(row.result), QString());
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+}
+
+TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
+    const QString path = MakeFile("verify.txt", kBytes);
+    const QString sha1 = OracleDigest(kBytes, DIGEST_SHA1, 0);
+    const QString md5 = OracleDigest(kBytes, DIGEST_MD5, 0);
+    const struct {
+        const char* name;
+        Over over;
+        QString dropped;
+        QString shownExpected;
+        const char* match;
+    } cases[] = {
+        {"plain", Over::Window, sha1, sha1, "SHA1"},
+        {"web page selection", Over::Window, "  " + sha1 + " ", sha1, "SHA1"},
+        {"terminal line", Over::ExpectedEdit, "\t" + md5.toUpper() + "\r\n", md5.toUpper(), "MD5"},
+        {"over the file field", Over::CreateFileEdit, md5, md5, "MD5"},
+        {"not a checksum", Over::Window, QStringLiteral(" hello "), QStringLiteral("hello"),
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWidgetText(StringCreateFile, path);
+        LeaveOldVerdict();
+        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
+            [&] { DropOnMainWindow(PointOver(c.over), FilesAndText({}, c.dropped)); });
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(GetWidgetText(StringExpected), c.shownExpected);
+        EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+        if (c.match != nullptr) {
+            EXPECT_EQ(GetWidgetText(TextVerifyResult),
+                      QStringLiteral("OK - %1 Match").arg(QLatin1String(c.match)));
+            EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MATCH);
+        } else {
+            EXPECT_EQ(GetWidgetText(TextVerifyResult), "This checksum does not match for " + path);
+            EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MISMATCH);
+        }
+    }
+}
+
+TEST_F(WorkflowTest, TextDropWithoutFileAsksForOne) {
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] {
+        DropOnMainWindow(PointOver(Over::Window), FilesAndText({}, QStringLiteral("abcd")));
+    });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("No file"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Select a file to check"));
+    EXPECT_EQ(GetWidgetText(StringExpected), QStringLiteral("abcd"));
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+}
+
+// ---- Drag-out --------------------------------------------------------------------------------
+
+TEST_F(WorkflowTest, DragOutOffersTheRowTextAsPlainTextForCopy) {
+    SetWidgetText(StringCreateFile, MakeFile("drag.txt", kBytes));
+    Click(ButtonGenerate);
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        SCOPED_TRACE(row.reportLabel);
+        const CapturedDrag drag = DragFrom(row.dragImage);
+        ASSERT_TRUE(drag.started);
+        EXPECT_EQ(drag.text, OracleDigest(kBytes, row.algorithm, row.bits));
+        EXPECT_TRUE(drag.formats.contains(QStringLiteral("text/plain")));
+        EXPECT_EQ(drag.actions, Qt::CopyAction);
+    }
+}
+
+TEST_F(WorkflowTest, DragOutOfAnEmptyRowStartsNothing) {
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        SCOPED_TRACE(row.reportLabel);
+        EXPECT_FALSE(DragFrom(row.dragImage).started);
+    }
+}
+
+}  // namespace
