@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QMetaObject>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QTimeZone>
 
 #include "digest/registry.h"
@@ -69,6 +69,25 @@ void CreateFont(FontId id) {
     case FontSmall:
         g_fonts[id] = MakeFont("Verdana", 8, false);
         break;
+    }
+}
+
+// The toolkit's own look, with the check box caption set as close to its box as native check
+// boxes set it, so that the captions fit the boxes' table widths.
+class ShellStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_CheckBoxLabelSpacing) {
+            return 4;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+void UseShellStyle() {
+    if (dynamic_cast<ShellStyle*>(QApplication::style()) == nullptr) {
+        QApplication::setStyle(new ShellStyle());
     }
 }
 
@@ -147,6 +166,7 @@ const QFont& GetFont(FontId font) {
 // ---- Start-up -------------------------------------------------------------------------------
 
 void PrepareResources() {
+    UseShellStyle();
     CreateDefaultFont();
     DecodeImage(ImageArrow);
     CreateFont(FontText);
@@ -183,7 +203,7 @@ int RunApplication(int argc, char** argv) {
         RunStartupFile(file);
     }
     // The first size change of the window is handled once the loop runs, as every later one.
-    QMetaObject::invokeMethod(application, [] { DispatchSize(WindowMain); }, Qt::QueuedConnection);
+    PostSizeEvent();
     application->exec();
     ExitProgram();
     return 0;

@@ -343,7 +343,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QMainWindow::resizeEvent(event);
         if (!isMinimized()) {
-            DispatchSize(WindowMain);
+            PostSizeEvent();
         }
     }
     void dragEnterEvent(QDragEnterEvent* event) override { AcceptCopy(event); }
@@ -384,6 +384,31 @@ private:
         }
     }
 };
+
+// Size changes are handled from the event queue, after whatever is running now (the window's
+// construction among them); a burst of them collapses into one, since OnResize reads the current
+// sizes anyway.
+bool g_size_event_pending = false;
+
+}  // namespace
+
+void PostSizeEvent() {
+    if (g_size_event_pending) {
+        return;
+    }
+    g_size_event_pending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            g_size_event_pending = false;
+            if (MainWindowWidget() != nullptr) {
+                DispatchSize(WindowMain);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
 
 // The client area under the menu bar: the toolbar along its top and the status bar along its
 // bottom follow its width; PanelMain is placed by OnResize.

@@ -74,6 +74,8 @@ void OpenMainWindow(int x, int y, int width, int height);
 void SetupMainWindow();
 // Re-lays the widgets for the window's current inner width.
 void OnResize();
+// Queues one SizeEvent for WindowMain unless one is already waiting.
+void PostSizeEvent();
 // Reads the pressed state of ToolOnTop and keeps WindowMain above other windows while pressed.
 void OnToggleOnTop();
 // Destroys WindowMain and forgets its widgets.

@@ -1,0 +1,83 @@
+# Shell functions for tests and scripts that need a real X server: a private Xvfb display with
+# the openbox window manager (size bounds and stacking are the window manager's job), and
+# waiting for a window by its exact title. Source this file; it sets no options of its own.
+#
+#   xsession_start                  start Xvfb + openbox on a free display, export DISPLAY
+#   xsession_wait_window TITLE [S]  print the id of the visible window titled TITLE (S seconds)
+#   xsession_inner_size WID         print "WIDTHxHEIGHT" of the window's inner area
+#   xsession_wait_exit PID [S]      wait for PID to end (S seconds); print its exit status
+#   xsession_stop                   stop what xsession_start started
+
+XSESSION_XVFB_PID=""
+XSESSION_WM_PID=""
+
+xsession_start() {
+    local n=90
+    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do
+        n=$((n + 1))
+    done
+    Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XSESSION_XVFB_PID=$!
+    export DISPLAY=":${n}"
+    unset WAYLAND_DISPLAY
+    local i
+    for i in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on ${DISPLAY}" >&2; return 1; }
+    openbox >/dev/null 2>&1 &
+    XSESSION_WM_PID=$!
+    # The window manager announces itself on the root window once it manages windows.
+    for i in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start on ${DISPLAY}" >&2
+    return 1
+}
+
+xsession_wait_window() {
+    local title=$1 seconds=${2:-30}
+    # xdotool matches a regular expression: match the title exactly, metacharacters escaped.
+    local pattern
+    pattern="^$(printf '%s' "$title" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
+    local i wid
+    for i in $(seq 1 $((seconds * 10))); do
+        wid=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+        if [ -n "$wid" ]; then
+            echo "$wid"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "no window titled '$title' within ${seconds}s" >&2
+    return 1
+}
+
+xsession_inner_size() {
+    xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+xsession_wait_exit() {
+    local pid=$1 seconds=${2:-15} i
+    for i in $(seq 1 $((seconds * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            local status=0
+            wait "$pid" || status=$?
+            echo "$status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "process $pid still running after ${seconds}s" >&2
+    return 1
+}
+
+xsession_stop() {
+    [ -n "$XSESSION_WM_PID" ] && kill "$XSESSION_WM_PID" 2>/dev/null && wait "$XSESSION_WM_PID" 2>/dev/null
+    [ -n "$XSESSION_XVFB_PID" ] && kill "$XSESSION_XVFB_PID" 2>/dev/null && wait "$XSESSION_XVFB_PID" 2>/dev/null
+    XSESSION_WM_PID=""
+    XSESSION_XVFB_PID=""
+    return 0
+}
