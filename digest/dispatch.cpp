@@ -109,12 +109,24 @@ DigestKernel<Sha256BlocksFn> choose_sha256_blocks(uint32_t features) {
     return kernel;
 }
 
-DigestKernel<Sha512BlocksFn> choose_sha512_blocks(uint32_t /*features*/) {
-    return {sha512_blocks_portable, "portable"};
+DigestKernel<Sha512BlocksFn> choose_sha512_blocks(uint32_t features) {
+    DigestKernel<Sha512BlocksFn> kernel{sha512_blocks_portable, "portable"};
+#if ORVANE_X86_64_CPU
+    if (has_all(features, CPU_AVX | CPU_AVX2 | CPU_BMI2)) kernel = {sha512_blocks_avx2, "avx2"};
+#else
+    (void)features;
+#endif
+    return kernel;
 }
 
-DigestKernel<KeccakAbsorbFn> choose_keccak_absorb(uint32_t /*features*/) {
-    return {keccak_absorb_portable, "portable"};
+DigestKernel<KeccakAbsorbFn> choose_keccak_absorb(uint32_t features) {
+    DigestKernel<KeccakAbsorbFn> kernel{keccak_absorb_portable, "portable"};
+#if ORVANE_X86_64_CPU
+    if (features & CPU_BMI1) kernel = {keccak_absorb_bmi1, "bmi1"};
+#else
+    (void)features;
+#endif
+    return kernel;
 }
 
 DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t features) {

@@ -1,0 +1,185 @@
+// SHA-384/512 compression for CPUs with AVX2 and BMI2: the message schedule of two blocks at a
+// time in 256-bit registers (each 128-bit half holds two words of one block), the rounds in
+// scalar registers, where BMI2's rorx does the rotations without destroying the source.
+#include "digest/dispatch.h"
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+alignas(32) constexpr uint64_t K512[80] = {
+    0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc,
+    0x3956c25bf348b538, 0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118,
+    0xd807aa98a3030242, 0x12835b0145706fbe, 0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2,
+    0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235, 0xc19bf174cf692694,
+    0xe49b69c19ef14ad2, 0xefbe4786384f25e3, 0x0fc19dc68b8cd5b5, 0x240ca1cc77ac9c65,
+    0x2de92c6f592b0275, 0x4a7484aa6ea6e483, 0x5cb0a9dcbd41fbd4, 0x76f988da831153b5,
+    0x983e5152ee66dfab, 0xa831c66d2db43210, 0xb00327c898fb213f, 0xbf597fc7beef0ee4,
+    0xc6e00bf33da88fc2, 0xd5a79147930aa725, 0x06ca6351e003826f, 0x142929670a0e6e70,
+    0x27b70a8546d22ffc, 0x2e1b21385c26c926, 0x4d2c6dfc5ac42aed, 0x53380d139d95b3df,
+    0x650a73548baf63de, 0x766a0abb3c77b2a8, 0x81c2c92e47edaee6, 0x92722c851482353b,
+    0xa2bfe8a14cf10364, 0xa81a664bbc423001, 0xc24b8b70d0f89791, 0xc76c51a30654be30,
+    0xd192e819d6ef5218, 0xd69906245565a910, 0xf40e35855771202a, 0x106aa07032bbd1b8,
+    0x19a4c116b8d2d0c8, 0x1e376c085141ab53, 0x2748774cdf8eeb99, 0x34b0bcb5e19b48a8,
+    0x391c0cb3c5c95a63, 0x4ed8aa4ae3418acb, 0x5b9cca4f7763e373, 0x682e6ff3d6b2b8a3,
+    0x748f82ee5defb2fc, 0x78a5636f43172f60, 0x84c87814a1f0ab72, 0x8cc702081a6439ec,
+    0x90befffa23631e28, 0xa4506cebde82bde9, 0xbef9a3f7b2c67915, 0xc67178f2e372532b,
+    0xca273eceea26619c, 0xd186b8c721c0c207, 0xeada7dd6cde0eb1e, 0xf57d4f7fee6ed178,
+    0x06f067aa72176fba, 0x0a637dc5a2c898a6, 0x113f9804bef90dae, 0x1b710b35131c471b,
+    0x28db77f523047d84, 0x32caab7b40c72493, 0x3c9ebe0a15c9bebc, 0x431d67c49c100d4c,
+    0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
+};
+
+#define ROR64(x, n) _mm256_or_si256(_mm256_srli_epi64((x), (n)), _mm256_slli_epi64((x), 64 - (n)))
+
+inline __m256i sigma0(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(ROR64(x, 1), ROR64(x, 8)), _mm256_srli_epi64(x, 7));
+}
+
+inline __m256i sigma1(__m256i x) {
+    return _mm256_xor_si256(_mm256_xor_si256(ROR64(x, 19), ROR64(x, 61)),
+                            _mm256_srli_epi64(x, 6));
+}
+
+// Words 2j and 2j+1 of block `a` in the low half and of block `b` in the high half, converted
+// from big-endian.
+[[gnu::always_inline]] inline __m256i load_pair(const uint8_t* a, const uint8_t* b, int j) {
+    const __m256i swap = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                          7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * j));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * j));
+    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), swap);
+}
+
+// The next pair of schedule words from the last eight pairs x[j-8..j-1] (indices mod 8):
+// W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], for t = 2j and 2j+1 at once.
+[[gnu::always_inline]] inline __m256i next_pair(const __m256i x[8], int j) {
+    const __m256i w16 = x[j & 7];
+    const __m256i w15 = _mm256_alignr_epi8(x[(j + 1) & 7], x[j & 7], 8);
+    const __m256i w7 = _mm256_alignr_epi8(x[(j + 5) & 7], x[(j + 4) & 7], 8);
+    const __m256i w2 = x[(j + 7) & 7];
+    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)),
+                            _mm256_add_epi64(w7, sigma1(w2)));
+}
+
+// The schedule of two blocks, W + K for all 80 rounds of each, is made in 40 steps, one per
+// pair of rounds: wk[4*j + 0..1] for the first block's rounds 2j and 2j+1, wk[4*j + 2..3] for
+// the second block's. Steps 0 to 7 load the blocks; later steps extend the schedule.
+struct Schedule {
+    __m256i x[8];
+    const uint8_t* first;
+    const uint8_t* second;
+    uint64_t* wk;
+};
+
+[[gnu::always_inline]] inline void schedule_step(Schedule& s, int j) {
+    if (j < 8) {
+        s.x[j] = load_pair(s.first, s.second, j);
+    } else {
+        s.x[j & 7] = next_pair(s.x, j);
+    }
+    const __m256i k = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(s.wk + 4 * j), _mm256_add_epi64(s.x[j & 7], k));
+}
+
+inline uint64_t big_sigma0(uint64_t x) {
+    return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
+}
+inline uint64_t big_sigma1(uint64_t x) {
+    return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
+}
+
+// One round. Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)): this round's a ^ b is the next round's
+// b ^ c, so it is carried in `bc` instead of being recomputed.
+#define ROUND(a, b, c, d, e, f, g, h, i)                                                        \
+    do {                                                                                        \
+        h += wk[4 * ((i) >> 1) + ((i) & 1)];                                                    \
+        h += g ^ (e & (f ^ g));                                                                 \
+        h += big_sigma1(e);                                                                     \
+        d += h;                                                                                 \
+        const uint64_t ab = a ^ b;                                                              \
+        h += big_sigma0(a);                                                                     \
+        h += b ^ (ab & bc);                                                                     \
+        bc = ab;                                                                                \
+    } while (0)
+
+#define EIGHT_ROUNDS(i)                                                                         \
+    ROUND(a, b, c, d, e, f, g, h, (i) + 0);                                                     \
+    ROUND(h, a, b, c, d, e, f, g, (i) + 1);                                                     \
+    ROUND(g, h, a, b, c, d, e, f, (i) + 2);                                                     \
+    ROUND(f, g, h, a, b, c, d, e, (i) + 3);                                                     \
+    ROUND(e, f, g, h, a, b, c, d, (i) + 4);                                                     \
+    ROUND(d, e, f, g, h, a, b, c, (i) + 5);                                                     \
+    ROUND(c, d, e, f, g, h, a, b, (i) + 6);                                                     \
+    ROUND(b, c, d, e, f, g, h, a, (i) + 7)
+
+// The 80 rounds of one block whose W + K values are wk[4*j + (i & 1)]. With with_schedule,
+// steps `first_step` to `first_step + 19` of the next blocks' schedule are spread over the
+// rounds, two per eight rounds, so that the vector units build it while the scalar units run
+// the rounds.
+[[gnu::always_inline]] inline void rounds(uint64_t state[8], const uint64_t* wk, Schedule& next,
+                                          int first_step) {
+    uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
+    uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
+    uint64_t bc = b ^ c;
+#pragma GCC unroll 10
+    for (int i = 0; i < 80; i += 8) {
+        schedule_step(next, first_step + i / 4);
+        schedule_step(next, first_step + i / 4 + 1);
+        EIGHT_ROUNDS(i);
+    }
+    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
+    state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+}
+
+#undef EIGHT_ROUNDS
+#undef ROUND
+
+} // namespace
+
+void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks, size_t count) {
+    if (count == 0) {
+        return;
+    }
+    // Two schedule buffers: the rounds read one while the next blocks' schedule fills the
+    // other. An odd last block is scheduled as both blocks of its pair; the copy is ignored.
+    alignas(32) uint64_t wk[2][160];
+    Schedule next;
+    next.first = blocks;
+    next.second = count >= 2 ? blocks + 128 : blocks;
+    next.wk = wk[0];
+#pragma GCC unroll 40
+    for (int j = 0; j < 40; ++j) {
+        schedule_step(next, j);
+    }
+    int current = 0;
+    for (;;) {
+        const size_t taken = count >= 2 ? 2 : 1;
+        blocks += 128 * taken;
+        count -= taken;
+        // After the last pair the schedule work is repeated on it, into the idle buffer, so
+        // that one copy of the round code serves every pair.
+        if (count > 0) {
+            next.first = blocks;
+            next.second = count >= 2 ? blocks + 128 : blocks;
+        }
+        next.wk = wk[current ^ 1];
+        for (size_t block = 0; block < 2; ++block) {
+            if (block < taken) {
+                rounds(state, wk[current] + 2 * block, next, static_cast<int>(20 * block));
+            } else {
+                for (int j = 20; j < 40; ++j) {
+                    schedule_step(next, j);
+                }
+            }
+        }
+        if (count == 0) {
+            return;
+        }
+        current ^= 1;
+    }
+}
