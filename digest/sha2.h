@@ -1,6 +1,6 @@
 // SHA-224, SHA-256, SHA-384 and SHA-512 (FIPS 180-4), registered as one plugin under
 // DIGEST_SHA2; the digest length given to create picks the member. The state records are
-// visible so that tests can inspect the buffering; no other code reads them.
+// visible so that tests can look at the buffering; no other code reads them.
 #pragma once
 
 #include "digest/registry.h"

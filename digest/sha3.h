@@ -1,6 +1,6 @@
 // SHA3-224, SHA3-256, SHA3-384 and SHA3-512 (FIPS 202), registered as one plugin under
 // DIGEST_SHA3; the digest length given to create picks the member. The state record is
-// visible so that tests can inspect the sponge; no other code reads it.
+// visible so that tests can look at the sponge; no other code reads it.
 #pragma once
 
 #include "digest/registry.h"
