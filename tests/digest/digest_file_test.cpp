@@ -1,0 +1,325 @@
+// digest_file: chunk edges, byte ranges, the bits each algorithm accepts, the registry's
+// rules, files that must be refused, a file beyond 4 GiB and a read that fails part-way.
+#include "digest_test_support.h"
+
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <future>
+
+namespace {
+
+constexpr int64_t kMiB = 1 << 20;
+
+class DigestFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        register_standard();
+        char pattern[] = "/tmp/digest_file_test.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    std::filesystem::path write_file(const std::string& name, const Bytes& bytes) {
+        const std::filesystem::path path = dir_ / name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr) << path;
+        if (file != nullptr) {
+            if (!bytes.empty()) {
+                EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+            }
+            std::fclose(file);
+        }
+        return path;
+    }
+
+    std::filesystem::path dir_;
+};
+
+// ---- Contents -----------------------------------------------------------------------------
+
+// Sizes around the 1 MiB read piece: an empty file is one read of nothing, a file of exactly
+// 1 MiB ends with an empty read, one byte more with a one-byte read.
+TEST_F(DigestFileTest, WholeFilesAroundTheReadPiece) {
+    for (const int64_t size : {int64_t{0}, int64_t{1}, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB}) {
+        const Bytes bytes = random_bytes(static_cast<size_t>(size), static_cast<uint64_t>(size));
+        const auto path = write_file("whole", bytes);
+        for (const DigestCase& digest : kAllDigests) {
+            EXPECT_EQ(digest_file(path, digest.algorithm, digest.bits),
+                      reference_hex(digest, bytes))
+                << digest.name << ", " << size << " bytes";
+        }
+    }
+}
+
+TEST_F(DigestFileTest, ByteRanges) {
+    struct Range {
+        int64_t file_size;
+        int64_t offset;
+        int64_t length;
+        int64_t first; // the bytes expected: [first, last)
+        int64_t last;
+    };
+    const Range ranges[] = {
+        {3000, 1000, -1, 1000, 3000}, // from an offset to the end
+        {3000, -5, -1, 0, 3000},      // offsets of 0 and below mean the start
+        {3000, 0, -1, 0, 3000},
+        {3000, 3000, -1, 3000, 3000}, // at the end: the empty message
+        {3000, 5000, -1, 3000, 3000}, // beyond the end: the empty message
+        {3000, 0, 50, 0, 50},
+        {3000, 0, 5000, 0, 3000}, // a length past the end stops at the end
+        {3000, 0, 0, 0, 0},
+        {3000, 1000, 500, 1000, 1500},
+        {3000, 2990, 100, 2990, 3000},
+        {2 * kMiB + 5, 0, kMiB, 0, kMiB}, // a full piece, then a request of 0 bytes
+        {2 * kMiB + 5, 0, kMiB + 1, 0, kMiB + 1},
+        {2 * kMiB + 5, kMiB - 1, kMiB + 2, kMiB - 1, 2 * kMiB + 1},
+        {2 * kMiB + 5, kMiB + 3, -1, kMiB + 3, 2 * kMiB + 5},
+    };
+    for (const Range& range : ranges) {
+        const Bytes bytes = random_bytes(static_cast<size_t>(range.file_size),
+                                         static_cast<uint64_t>(range.file_size));
+        const auto path = write_file("range", bytes);
+        const Bytes part(bytes.begin() + range.first, bytes.begin() + range.last);
+        for (const char* name : {"crc32", "md5"}) {
+            const DigestCase& digest = digest_case(name);
+            EXPECT_EQ(digest_file(path, digest.algorithm, 0, range.offset, range.length),
+                      reference_hex(digest, part))
+                << name << ", file of " << range.file_size << ", offset " << range.offset
+                << ", length " << range.length;
+        }
+    }
+}
+
+// A length below -1 would ask for more than the read buffer holds: no digest.
+TEST_F(DigestFileTest, NegativeLengthOtherThanToTheEndGivesEmptyText) {
+    const auto path = write_file("small", random_bytes(100, 1));
+    for (const int64_t length : {int64_t{-2}, int64_t{-1000}, INT64_MIN}) {
+        EXPECT_EQ(digest_file(path, DIGEST_MD5, 0, 0, length), "") << length;
+    }
+}
+
+// ---- Bits ---------------------------------------------------------------------------------
+
+TEST_F(DigestFileTest, BitsEachAlgorithmAccepts) {
+    struct BitsCase {
+        DigestAlgorithm algorithm;
+        int32_t bits;
+        const char* expected; // the digest made, or nullptr for none
+    };
+    const BitsCase cases[] = {
+        {DIGEST_MD5, 0, "md5"},       {DIGEST_MD5, 160, "md5"},     {DIGEST_MD5, 512, "md5"},
+        {DIGEST_MD5, -5, "md5"},      {DIGEST_CRC32, 0, "crc32"},   {DIGEST_CRC32, 64, "crc32"},
+        {DIGEST_CRC32, 256, "crc32"}, {DIGEST_SHA1, 0, "sha1"},     {DIGEST_SHA1, 1, "sha1"},
+        {DIGEST_SHA1, 224, "sha1"},   {DIGEST_SHA1, 512, "sha1"},   {DIGEST_SHA2, 0, "sha256"},
+        {DIGEST_SHA2, 100, nullptr},  {DIGEST_SHA2, 160, nullptr},  {DIGEST_SHA2, 1024, nullptr},
+        {DIGEST_SHA2, -256, nullptr}, {DIGEST_SHA3, 0, "sha3-256"}, {DIGEST_SHA3, 100, nullptr},
+        {DIGEST_SHA3, 160, nullptr},  {DIGEST_SHA3, 1024, nullptr}, {DIGEST_SHA3, -256, nullptr},
+    };
+    const Bytes bytes = random_bytes(100, 100);
+    const auto path = write_file("bits", bytes);
+    for (const BitsCase& c : cases) {
+        const std::string want = c.expected ? reference_hex(digest_case(c.expected), bytes) : "";
+        EXPECT_EQ(digest_file(path, c.algorithm, c.bits), want)
+            << "algorithm " << c.algorithm << ", bits " << c.bits;
+    }
+}
+
+// ---- Registry -----------------------------------------------------------------------------
+
+TEST_F(DigestFileTest, IdentifiersAndDuplicateRegistration) {
+    const Bytes bytes = random_bytes(500, 500);
+    const auto path = write_file("ids", bytes);
+
+    EXPECT_EQ(digest_file(path, static_cast<DigestAlgorithm>(9)), "");
+    EXPECT_EQ(digest_file(path, static_cast<DigestAlgorithm>(-1)),
+              reference_hex(digest_case("crc32"), bytes));
+
+    // The first registration of an identifier wins; the refused one changes nothing.
+    const DigestPlugin* first = digest_lookup(DIGEST_MD5);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(digest_register(DIGEST_MD5), nullptr);
+    EXPECT_EQ(digest_register(-1), nullptr); // -1 only while the registry is empty
+    EXPECT_EQ(register_md5(), 1);
+    EXPECT_EQ(digest_lookup(DIGEST_MD5), first);
+    EXPECT_EQ(digest_file(path, DIGEST_MD5), reference_hex(digest_case("md5"), bytes));
+}
+
+TEST_F(DigestFileTest, FullRegistryRefusesFurtherClaims) {
+    int32_t granted = 0;
+    for (int32_t id = 1000; id < 1000 + 2 * DIGEST_REGISTRY_CAPACITY; ++id) {
+        if (digest_register(id) != nullptr) {
+            ++granted;
+        }
+    }
+    // five standard algorithms were registered before
+    EXPECT_EQ(granted, DIGEST_REGISTRY_CAPACITY - 5);
+    EXPECT_NE(digest_lookup(1000), nullptr);
+    EXPECT_EQ(digest_lookup(1000 + DIGEST_REGISTRY_CAPACITY), nullptr);
+
+    // An entry claimed but never given operations makes no digest (and does not crash).
+    const Bytes bytes = random_bytes(10, 10);
+    const auto path = write_file("full", bytes);
+    EXPECT_EQ(digest_file(path, static_cast<DigestAlgorithm>(1000)), "");
+    EXPECT_EQ(digest_file(path, DIGEST_SHA1), reference_hex(digest_case("sha1"), bytes));
+}
+
+TEST(DigestToHex, TextForm) {
+    DigestContext context{};
+    EXPECT_EQ(digest_to_hex(nullptr), "");
+    context.bits = 0;
+    EXPECT_EQ(digest_to_hex(&context), "");
+    context.bits = 7; // less than one byte
+    EXPECT_EQ(digest_to_hex(&context), "");
+    context.bits = 32;
+    const uint8_t bytes[] = {0x0a, 0x00, 0xf0, 0x9b};
+    std::memcpy(context.digest, bytes, sizeof bytes);
+    EXPECT_EQ(digest_to_hex(&context), "0a00f09b");
+    context.bits = 1024; // more than the digest field holds
+    EXPECT_EQ(digest_to_hex(&context), "");
+}
+
+// ---- Files that are refused ---------------------------------------------------------------
+
+// digest_file on a thread, failing the test (and ending the process, since the call cannot be
+// abandoned) when it does not return: a FIFO or /dev/zero must not hang the window.
+std::string digest_file_promptly(const std::filesystem::path& path) {
+    auto result = std::async(std::launch::async, [path] { return digest_file(path, DIGEST_MD5); });
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "digest_file(" << path << ") did not return";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    return result.get();
+}
+
+TEST_F(DigestFileTest, FilesThatCannotBeDigestedGiveEmptyText) {
+    const auto fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path refused[] = {
+        "", dir_ / "missing", dir_, fifo, "/dev/zero", "/dev/null",
+    };
+    for (const auto& path : refused) {
+        if (path.string().starts_with("/dev/") && !std::filesystem::exists(path)) {
+            continue;
+        }
+        EXPECT_EQ(digest_file_promptly(path), "") << path;
+    }
+}
+
+TEST_F(DigestFileTest, FileWithoutReadPermissionGivesEmptyText) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, who can read any file";
+    }
+    const auto path = write_file("locked", random_bytes(10, 10));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    EXPECT_EQ(digest_file(path, DIGEST_MD5), "");
+}
+
+// ---- Beyond 4 GiB -------------------------------------------------------------------------
+
+static_assert(sizeof(z_off_t) == 8, "zlib's combine must take 64-bit lengths");
+
+// The CRC-32 of `count` zero bytes, built by doubling with zlib's combine.
+uLong crc32_of_zeros(int64_t count) {
+    uLong result = crc32(0L, Z_NULL, 0);
+    const uint8_t zero = 0;
+    uLong power = crc32(0L, &zero, 1);
+    for (z_off_t span = 1; count > 0; count >>= 1, span *= 2) {
+        if (count & 1) {
+            result = crc32_combine(result, power, span);
+        }
+        power = crc32_combine(power, power, span);
+    }
+    return result;
+}
+
+// A sparse file a little over 4 GiB with data at the start, across the 4 GiB mark and at the
+// end: offsets, counts and lengths must not be cut to 32 bits anywhere.
+TEST_F(DigestFileTest, SparseFileBeyond4GiB) {
+    constexpr int64_t kFourGiB = int64_t{1} << 32;
+    constexpr int64_t kSize = kFourGiB + kMiB + 123;
+    struct Piece {
+        int64_t offset;
+        Bytes bytes;
+    };
+    const Piece pieces[] = {
+        {0, random_bytes(4096, 1)},
+        {kFourGiB - 2048, random_bytes(4096, 2)},
+        {kSize - 3000, random_bytes(3000, 3)},
+    };
+    const auto path = dir_ / "sparse";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    bool written = ::ftruncate(fd, kSize) == 0;
+    for (const Piece& piece : pieces) {
+        written = written && ::pwrite(fd, piece.bytes.data(), piece.bytes.size(), piece.offset) ==
+                                 static_cast<ssize_t>(piece.bytes.size());
+    }
+    ::close(fd);
+    if (!written) {
+        GTEST_SKIP() << "this file system cannot hold a sparse file of " << kSize << " bytes";
+    }
+
+    uLong crc = crc32(0L, Z_NULL, 0);
+    int64_t position = 0;
+    for (const Piece& piece : pieces) {
+        const int64_t gap = piece.offset - position;
+        crc = crc32_combine(crc, crc32_of_zeros(gap), gap);
+        crc = crc32(crc, piece.bytes.data(), static_cast<uInt>(piece.bytes.size()));
+        position = piece.offset + static_cast<int64_t>(piece.bytes.size());
+    }
+    char want[9];
+    std::snprintf(want, sizeof want, "%08lx", static_cast<unsigned long>(crc));
+    EXPECT_EQ(digest_file(path, DIGEST_CRC32), want);
+
+    const DigestCase& md5 = digest_case("md5");
+    EXPECT_EQ(digest_file(path, DIGEST_MD5, 0, pieces[1].offset, 4096),
+              reference_hex(md5, pieces[1].bytes));
+    EXPECT_EQ(digest_file(path, DIGEST_MD5, 0, pieces[2].offset),
+              reference_hex(md5, pieces[2].bytes));
+}
+
+// ---- A read that fails part-way -----------------------------------------------------------
+
+// The process's own memory file delivers the bytes of a mapping and then fails with EIO at the
+// unmapped page after it: a genuine I/O error in the middle of a regular file. A digest of the
+// bytes before the error would be a failure reported as success.
+TEST_F(DigestFileTest, ReadFailingPartWayGivesEmptyText) {
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* mapped =
+        ::mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* region = static_cast<uint8_t*>(mapped);
+    const Bytes pattern = random_bytes(2 * page, 7);
+    std::memcpy(region, pattern.data(), pattern.size());
+    ASSERT_EQ(::munmap(region + 2 * page, page), 0);
+
+    const std::filesystem::path memory = "/proc/self/mem";
+    const auto address = static_cast<int64_t>(reinterpret_cast<intptr_t>(region));
+    const auto readable = static_cast<int64_t>(2 * page);
+    const std::string whole = digest_file(memory, DIGEST_MD5, 0, address, readable);
+    if (whole.empty()) {
+        ::munmap(region, 2 * page);
+        GTEST_SKIP() << memory << " cannot be read here";
+    }
+    EXPECT_EQ(whole, reference_hex(digest_case("md5"), pattern));
+    EXPECT_EQ(digest_file(memory, DIGEST_MD5, 0, address, readable + 1), "");
+    EXPECT_EQ(digest_file(memory, DIGEST_MD5, 0, address), "");
+    ::munmap(region, 2 * page);
+}
+
+} // namespace

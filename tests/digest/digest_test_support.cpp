@@ -1,0 +1,202 @@
+// Reference digests, hex helpers and the CPU tier fixture of the digest engine's tests.
+#include "digest_test_support.h"
+
+#include "digest/dispatch.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+const DigestCase& digest_case(std::string_view name) {
+    for (const DigestCase& digest : kAllDigests) {
+        if (name == digest.name) {
+            return digest;
+        }
+    }
+    ADD_FAILURE() << "no digest named " << name;
+    return kAllDigests[0];
+}
+
+void register_standard() {
+    register_crc32();
+    register_md5();
+    register_sha1();
+    register_sha2();
+    register_sha3();
+}
+
+std::string to_hex(const uint8_t* bytes, size_t size) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+Bytes from_hex(std::string_view hex) {
+    auto nibble = [](char c) -> uint8_t {
+        if (c >= '0' && c <= '9')
+            return static_cast<uint8_t>(c - '0');
+        if (c >= 'a' && c <= 'f')
+            return static_cast<uint8_t>(c - 'a' + 10);
+        if (c >= 'A' && c <= 'F')
+            return static_cast<uint8_t>(c - 'A' + 10);
+        ADD_FAILURE() << "not a hex digit: " << c;
+        return 0;
+    };
+    Bytes bytes(hex.size() / 2);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(nibble(hex[2 * i]) << 4 | nibble(hex[2 * i + 1]));
+    }
+    return bytes;
+}
+
+Bytes random_bytes(size_t size, uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    Bytes bytes(size);
+    for (uint8_t& b : bytes) {
+        b = static_cast<uint8_t>(rng());
+    }
+    return bytes;
+}
+
+std::string reference_hex(const DigestCase& digest, const uint8_t* bytes, size_t size) {
+    if (digest.algorithm == DIGEST_CRC32) {
+        uLong crc = crc32(0L, Z_NULL, 0);
+        // zlib takes a 32-bit length per call
+        for (size_t done = 0; done < size;) {
+            const uInt piece = static_cast<uInt>(std::min<size_t>(size - done, 1u << 30));
+            crc = crc32(crc, bytes + done, piece);
+            done += piece;
+        }
+        char text[9];
+        std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(crc));
+        return text;
+    }
+    const EVP_MD* md = nullptr;
+    const std::string_view name = digest.name;
+    if (name == "md5")
+        md = EVP_md5();
+    else if (name == "sha1")
+        md = EVP_sha1();
+    else if (name == "sha224")
+        md = EVP_sha224();
+    else if (name == "sha256")
+        md = EVP_sha256();
+    else if (name == "sha384")
+        md = EVP_sha384();
+    else if (name == "sha512")
+        md = EVP_sha512();
+    else if (name == "sha3-224")
+        md = EVP_sha3_224();
+    else if (name == "sha3-256")
+        md = EVP_sha3_256();
+    else if (name == "sha3-384")
+        md = EVP_sha3_384();
+    else if (name == "sha3-512")
+        md = EVP_sha3_512();
+    uint8_t out[EVP_MAX_MD_SIZE];
+    unsigned int out_size = 0;
+    if (md == nullptr || EVP_Digest(bytes, size, out, &out_size, md, nullptr) != 1) {
+        ADD_FAILURE() << "OpenSSL cannot make " << name;
+        return {};
+    }
+    return to_hex(out, out_size);
+}
+
+std::string plugin_hex(DigestAlgorithm algorithm, int32_t bits, const uint8_t* bytes, size_t size) {
+    const DigestPlugin* plugin = digest_lookup(algorithm);
+    if (plugin == nullptr) {
+        return {};
+    }
+    DigestContext* context = plugin->create(bits, 0);
+    if (context == nullptr) {
+        return {};
+    }
+    Bytes scratch(bytes, bytes + size);
+    plugin->update(context, scratch.data(), static_cast<uint32_t>(scratch.size()));
+    plugin->finish(context);
+    std::string text = digest_to_hex(context);
+    plugin->destroy(context);
+    return text;
+}
+
+std::filesystem::path vectors_dir() {
+    if (const char* dir = std::getenv("ORVANE_VECTORS_DIR"); dir != nullptr && *dir != '\0') {
+        return dir;
+    }
+    return ORVANE_VECTORS_DIR;
+}
+
+uint64_t test_seed() {
+    if (const char* text = std::getenv("ORVANE_TEST_SEED"); text != nullptr && *text != '\0') {
+        return std::strtoull(text, nullptr, 0);
+    }
+    return std::random_device{}() * 0x100000001ull ^ std::random_device{}();
+}
+
+// ---- CPU tiers ----------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kShaPclmul = CPU_SSSE3 | CPU_SSE41 | CPU_PCLMUL | CPU_SHA;
+constexpr uint32_t kAvx2 = kShaPclmul | CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2;
+constexpr uint32_t kAvx512 = kAvx2 | CPU_AVX512F | CPU_AVX512VL | CPU_AVX512BW;
+
+} // namespace
+
+const CpuTier kCpuTiers[4] = {
+    {"portable", 0, 0},
+    {"sha_pclmul", kShaPclmul, kShaPclmul},
+    {"avx2", kAvx2, kAvx2},
+    {"avx512", kAvx512, ~0u}, // everything this CPU has
+};
+
+void TierTest::SetUp() {
+    const CpuTier& tier = GetParam();
+    cpu_features_limit(~0u);
+    const uint32_t missing = tier.required & ~cpu_features();
+    if (missing != 0) {
+        GTEST_SKIP() << "this CPU lacks the features of tier " << tier.name << " (mask 0x"
+                     << std::hex << missing << ")";
+    }
+    cpu_features_limit(tier.allowed);
+    register_standard();
+
+    struct Routine {
+        const char* label;
+        DigestAlgorithm algorithm;
+        int32_t bits;
+    };
+    static constexpr Routine kRoutines[] = {
+        {"crc32", DIGEST_CRC32, 0},   {"md5", DIGEST_MD5, 0},       {"sha1", DIGEST_SHA1, 0},
+        {"sha256", DIGEST_SHA2, 256}, {"sha512", DIGEST_SHA2, 512}, {"sha3", DIGEST_SHA3, 256},
+    };
+    std::string kernels;
+    for (const Routine& routine : kRoutines) {
+        kernels += std::string(kernels.empty() ? "" : " ") + routine.label + "=" +
+                   digest_kernel_name(routine.algorithm, routine.bits);
+    }
+    std::printf("tier %s kernels: %s\n", tier.name, kernels.c_str());
+    RecordProperty("kernels", kernels);
+}
+
+void TierTest::TearDown() {
+    cpu_features_limit(~0u);
+    register_standard();
+}
+
+void PrintTo(const CpuTier& tier, std::ostream* out) {
+    *out << tier.name;
+}
+
+std::string tier_test_name(const ::testing::TestParamInfo<CpuTier>& info) {
+    return info.param.name;
+}

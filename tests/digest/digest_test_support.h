@@ -1,0 +1,81 @@
+// Helpers shared by the digest engine's tests: the eleven digests, reference digests from
+// OpenSSL and zlib, hexadecimal text, and the CPU tiers every kernel test runs under.
+#pragma once
+
+#include "digest/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// One of the eleven digests the engine offers: an algorithm and the bits given to create.
+struct DigestCase {
+    const char* name;
+    DigestAlgorithm algorithm;
+    int32_t bits;
+};
+
+inline constexpr DigestCase kAllDigests[] = {
+    {"crc32", DIGEST_CRC32, 0},     {"md5", DIGEST_MD5, 0},         {"sha1", DIGEST_SHA1, 0},
+    {"sha224", DIGEST_SHA2, 224},   {"sha256", DIGEST_SHA2, 256},   {"sha384", DIGEST_SHA2, 384},
+    {"sha512", DIGEST_SHA2, 512},   {"sha3-224", DIGEST_SHA3, 224}, {"sha3-256", DIGEST_SHA3, 256},
+    {"sha3-384", DIGEST_SHA3, 384}, {"sha3-512", DIGEST_SHA3, 512},
+};
+
+// The digest by name ("md5", "sha3-256", ...); fails the test for an unknown name.
+const DigestCase& digest_case(std::string_view name);
+
+// The five registrations in start-up order (CRC-32 first). Repeating them only re-chooses the
+// kernels for the current CPU feature limit.
+void register_standard();
+
+std::string to_hex(const uint8_t* bytes, size_t size);
+Bytes from_hex(std::string_view hex);
+Bytes random_bytes(size_t size, uint64_t seed);
+
+// The digest of `size` bytes as lowercase hex, made by OpenSSL (zlib for CRC-32).
+std::string reference_hex(const DigestCase& digest, const uint8_t* bytes, size_t size);
+inline std::string reference_hex(const DigestCase& digest, const Bytes& bytes) {
+    return reference_hex(digest, bytes.data(), bytes.size());
+}
+
+// The digest through the plugin interface in one update (of a copy: keep_input 0 may
+// overwrite it); empty text when there is no plugin or no context.
+std::string plugin_hex(DigestAlgorithm algorithm, int32_t bits, const uint8_t* bytes, size_t size);
+
+// The folder of official vectors: $ORVANE_VECTORS_DIR, else the one the build was configured
+// with.
+std::filesystem::path vectors_dir();
+
+// The seed for randomised tests: $ORVANE_TEST_SEED when set, otherwise a fresh one.
+uint64_t test_seed();
+
+// ---- CPU tiers ----------------------------------------------------------------------------
+
+struct CpuTier {
+    const char* name;
+    uint32_t required; // features the CPU must have for the tier to run
+    uint32_t allowed;  // the limit handed to cpu_features_limit
+};
+
+extern const CpuTier kCpuTiers[4];
+
+// Names the tier in test listings.
+void PrintTo(const CpuTier& tier, std::ostream* out);
+
+// Runs each test with the kernels the tier allows: skips a tier the CPU lacks, re-registers
+// the five algorithms under the tier's limit and prints the kernels chosen; afterwards lifts
+// the limit again.
+class TierTest : public ::testing::TestWithParam<CpuTier> {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+std::string tier_test_name(const ::testing::TestParamInfo<CpuTier>& info);
