@@ -504,9 +504,15 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         widget = image;
         break;
     }
-    case K::GroupBox:
-        widget = new QGroupBox(text, page);
+    case K::GroupBox: {
+        // A frame drawn around widgets made before it: it stays beneath them and lets clicks
+        // through, or it would cover the very fields it frames.
+        auto* group = new QGroupBox(text, page);
+        group->setAttribute(Qt::WA_TransparentForMouseEvents);
+        group->lower();
+        widget = group;
         break;
+    }
     case K::DropDown: {
         auto* combo = new QComboBox(page);
         for (const char* entry : kAlgorithmEntries) {

@@ -274,6 +274,23 @@ TEST_F(ShellTest, RowsOfOneAlgorithmShareALine) {
     }
 }
 
+TEST_F(ShellTest, EveryWidgetIsWhatAClickAtItsMiddleReaches) {
+    for (int tab = 0; tab < 4; ++tab) {
+        Panel()->setCurrentIndex(tab);
+        Settle();
+        for (const WidgetRow& row : MainWidgetTable()) {
+            if (row.tab != tab) continue;
+            QWidget* w = WidgetById(row.id);
+            if (row.kind == WidgetKind::GroupBox) {
+                EXPECT_TRUE(w->testAttribute(Qt::WA_TransparentForMouseEvents));
+                continue;
+            }
+            QWidget* hit = Panel()->widget(tab)->childAt(w->geometry().center());
+            EXPECT_TRUE(hit == w || w->isAncestorOf(hit)) << "widget " << row.id << " is covered";
+        }
+    }
+}
+
 // ---- Following the width --------------------------------------------------------------------
 
 TEST_F(ShellTest, ResizeMovesRightAnchoredWidgetsAndStretchesFields) {
