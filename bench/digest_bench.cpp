@@ -276,18 +276,19 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("buffer/reference/") + d.name).c_str(),
                                      bm_reference, &d);
     }
+    // The file benchmarks are timed, like the buffer ones, by this thread's CPU time, which
+    // includes the kernel's copy out of the page cache; wall time would also count whatever
+    // else the machine runs meanwhile.
     const bool with_file = file_mib > 0 && make_cached_file(file_mib);
     if (file_mib > 0 && !with_file) std::fprintf(stderr, "could not write the benchmark file\n");
     if (with_file) {
         for (const Digest& d : k_digests) {
             benchmark::RegisterBenchmark((std::string("file/ours/") + d.name).c_str(),
                                          bm_file_ours, &d)
-                ->UseRealTime()
                 ->MinTime(0.5)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((std::string("file/reference/") + d.name).c_str(),
                                          bm_file_reference, &d)
-                ->UseRealTime()
                 ->MinTime(0.5)
                 ->Unit(benchmark::kMillisecond);
         }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -39,6 +40,9 @@ const Variant<Crc32UpdateFn> k_crc_variants[] = {
     {"vpclmul-avx512", crc32_update_vpclmul_avx512,
      k_pclmul | CPU_VPCLMUL | CPU_AVX512F | CPU_AVX512VL},
 };
+
+// Test names and failure messages show the variant's name, not the bytes of the record.
+template <typename Fn> void PrintTo(const Variant<Fn>& v, std::ostream* os) { *os << v.name; }
 
 class Crc32Kernel : public ::testing::TestWithParam<Variant<Crc32UpdateFn>> {};
 
