@@ -112,7 +112,9 @@ DigestKernel<Sha256BlocksFn> choose_sha256_blocks(uint32_t features) {
 DigestKernel<Sha512BlocksFn> choose_sha512_blocks(uint32_t features) {
     DigestKernel<Sha512BlocksFn> kernel{sha512_blocks_portable, "portable"};
 #if ORVANE_X86_64_CPU
-    if (has_all(features, CPU_AVX | CPU_AVX2 | CPU_BMI2)) kernel = {sha512_blocks_avx2, "avx2"};
+    if (has_all(features, CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2)) {
+        kernel = {sha512_blocks_avx2, "avx2"};
+    }
 #else
     (void)features;
 #endif

@@ -1,6 +1,8 @@
-// SHA-384/512 compression for CPUs with AVX2 and BMI2: the message schedule of two blocks at a
-// time in 256-bit registers (each 128-bit half holds two words of one block), the rounds in
-// scalar registers, where BMI2's rorx does the rotations without destroying the source.
+// SHA-384/512 compression for CPUs with AVX2, BMI1 and BMI2: the message schedule of two blocks
+// at a time in 256-bit registers (each 128-bit half holds two words of one block), the rounds
+// in scalar registers, where rorx does the rotations and andn half of Ch without destroying a
+// source. The scalar units are the limit, so the vector units build the next two blocks'
+// schedule while the rounds of the current two run.
 #include "digest/dispatch.h"
 
 #include <immintrin.h>
@@ -93,12 +95,14 @@ inline uint64_t big_sigma1(uint64_t x) {
     return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
 }
 
-// One round. Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)): this round's a ^ b is the next round's
-// b ^ c, so it is carried in `bc` instead of being recomputed.
+// One round. Ch(e, f, g) = (e & f) + (~e & g), whose terms share no bit, is added to h term by
+// term. Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)): this round's a ^ b is the next round's b ^ c,
+// so it is carried in `bc` instead of being recomputed.
 #define ROUND(a, b, c, d, e, f, g, h, i)                                                        \
     do {                                                                                        \
         h += wk[4 * ((i) >> 1) + ((i) & 1)];                                                    \
-        h += g ^ (e & (f ^ g));                                                                 \
+        h += (e & f);                                                                           \
+        h += (~e & g);                                                                          \
         h += big_sigma1(e);                                                                     \
         d += h;                                                                                 \
         const uint64_t ab = a ^ b;                                                              \
@@ -117,12 +121,12 @@ inline uint64_t big_sigma1(uint64_t x) {
     ROUND(c, d, e, f, g, h, a, b, (i) + 6);                                                     \
     ROUND(b, c, d, e, f, g, h, a, (i) + 7)
 
-// The 80 rounds of one block whose W + K values are wk[4*j + (i & 1)]. With with_schedule,
-// steps `first_step` to `first_step + 19` of the next blocks' schedule are spread over the
-// rounds, two per eight rounds, so that the vector units build it while the scalar units run
-// the rounds.
-[[gnu::always_inline]] inline void rounds(uint64_t state[8], const uint64_t* wk, Schedule& next,
-                                          int first_step) {
+// The 80 rounds of one block whose W + K values are wk[4*j + (i & 1)], with steps first_step
+// to first_step + 19 of the next two blocks' schedule spread over them, two per eight rounds.
+// first_step is a template argument so that every index into the schedule registers is a
+// constant and they stay in registers.
+template <int first_step>
+[[gnu::always_inline]] inline void rounds(uint64_t state[8], const uint64_t* wk, Schedule& next) {
     uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
     uint64_t bc = b ^ c;
@@ -162,19 +166,19 @@ void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks, size_t count) 
         blocks += 128 * taken;
         count -= taken;
         // After the last pair the schedule work is repeated on it, into the idle buffer, so
-        // that one copy of the round code serves every pair.
+        // that the round code needs no copy without it.
         if (count > 0) {
             next.first = blocks;
             next.second = count >= 2 ? blocks + 128 : blocks;
         }
         next.wk = wk[current ^ 1];
-        for (size_t block = 0; block < 2; ++block) {
-            if (block < taken) {
-                rounds(state, wk[current] + 2 * block, next, static_cast<int>(20 * block));
-            } else {
-                for (int j = 20; j < 40; ++j) {
-                    schedule_step(next, j);
-                }
+        rounds<0>(state, wk[current], next);
+        if (taken == 2) {
+            rounds<20>(state, wk[current] + 2, next);
+        } else {
+#pragma GCC unroll 20
+            for (int j = 20; j < 40; ++j) {
+                schedule_step(next, j);
             }
         }
         if (count == 0) {
