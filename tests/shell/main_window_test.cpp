@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOptionButton>
@@ -592,4 +593,27 @@ TEST_F(ShellTest, NoFixedTextIsClippedAtTheDefaultSize) {
         QWidget* button = MainToolbar()->widgetForAction(action);
         EXPECT_LE(button->fontMetrics().horizontalAdvance(action->text()), button->width());
     }
+}
+
+// ---- Opening ----------------------------------------------------------------------------------
+
+TEST(ShellOpening, TitleBeforeAndAfterSetupAndTheWindowIsCentred) {
+    PrepareResources();
+    OpenMainWindow(0, 0, 700, 500);
+    ASSERT_NE(MainWindowWidget(), nullptr);
+    EXPECT_EQ(MainWindowWidget()->windowTitle(), "Orvane Checksum");
+    EXPECT_EQ(MainWindowWidget()->size(), QSize(700, 500));
+    EXPECT_TRUE(MainWindowWidget()->isVisible());
+    const QRect screen = MainWindowWidget()->screen()->availableGeometry();
+    const QPoint offset = MainWindowWidget()->frameGeometry().center() - screen.center();
+    // Centred before the window system adds its frame, so off by at most half the frame.
+    EXPECT_LE(std::abs(offset.x()), 10);
+    EXPECT_LE(std::abs(offset.y()), 15);
+    DestroyMainWindow();
+    Settle();
+
+    SetupMainWindow();
+    EXPECT_EQ(MainWindowWidget()->windowTitle(), "Orvane Checksum & Tool Text v2.1");
+    DestroyMainWindow();
+    Settle();
 }
