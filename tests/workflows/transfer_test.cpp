@@ -139,6 +139,8 @@ void LeaveOldVerdict() {
     ShowVerifyResult(QStringLiteral("old verdict"), VERIFY_COLOR_MISMATCH);
 }
 
+void PrintTo(Over over, std::ostream* os) { *os << int(over); }
+
 class FileDrop : public WorkflowTest, public ::testing::WithParamInterface<Over> {};
 
 TEST_P(FileDrop, LocalFileIsGeneratedWhereverItIsDropped) {
