@@ -124,7 +124,9 @@ inline uint64_t load64_le(const uint8_t* p) {
         E##su = Bu4 ^ andn(Ba4, Be4);                                                              \
     } while (0)
 
-void keccak_absorb_bmi1(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate) {
+// Aligned so that its speed does not depend on where the linker places it.
+[[gnu::aligned(64)]] void keccak_absorb_bmi1(uint64_t lanes[25], const uint8_t* blocks,
+                                             size_t count, uint32_t rate) {
 #define KECCAK_DECLARE(n, i) uint64_t A##n = lanes[i], E##n = 0;
     KECCAK_LANES(KECCAK_DECLARE)
 #undef KECCAK_DECLARE

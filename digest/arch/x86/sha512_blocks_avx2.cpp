@@ -145,7 +145,11 @@ template <int first_step>
 
 } // namespace
 
-void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks, size_t count) {
+// Aligned so that the long run of round code always falls the same way on the decoded-
+// instruction cache: without it the speed swung by a factor of two with where the linker
+// happened to place the function.
+[[gnu::aligned(64)]] void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks,
+                                             size_t count) {
     if (count == 0) {
         return;
     }
