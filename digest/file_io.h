@@ -15,7 +15,8 @@ struct DigestIoFile {
 // accepted; anything else is closed again and refused, and opening never waits for a writer.
 bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file);
 
-// Moves to `offset` bytes from the start. False when the position could not be set.
+// Moves to `offset` bytes from the start (an offset past the end leaves nothing to read).
+// False when the position could not be set.
 bool digest_io_seek(DigestIoFile file, int64_t offset);
 
 // Reads until `size` bytes have arrived or the file ends. Returns the number of bytes read

@@ -38,8 +38,16 @@ bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file) {
 }
 
 bool digest_io_seek(DigestIoFile file, int64_t offset) {
+    const int fd = static_cast<int>(file.native);
     const off_t target = static_cast<off_t>(offset);
-    return ::lseek(static_cast<int>(file.native), target, SEEK_SET) == target;
+    if (::lseek(fd, target, SEEK_SET) == target) {
+        return true;
+    }
+    // File systems refuse positions beyond the largest file they can hold, and block devices
+    // positions beyond their end. Either lies past the end of this file, where reading gives
+    // nothing: standing at the end reads the same.
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    return end >= 0 && target >= end;
 }
 
 int64_t digest_io_read(DigestIoFile file, uint8_t* buffer, uint32_t size) {

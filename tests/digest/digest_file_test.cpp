@@ -79,6 +79,9 @@ TEST_F(DigestFileTest, ByteRanges) {
         {3000, 0, -1, 0, 3000},
         {3000, 3000, -1, 3000, 3000}, // at the end: the empty message
         {3000, 5000, -1, 3000, 3000}, // beyond the end: the empty message
+        // beyond the largest file the file system can hold, where seeking itself fails
+        {3000, int64_t{1} << 50, -1, 3000, 3000},
+        {3000, INT64_MAX, 10, 3000, 3000},
         {3000, 0, 50, 0, 50},
         {3000, 0, 5000, 0, 3000}, // a length past the end stops at the end
         {3000, 0, 0, 0, 0},
