@@ -22,7 +22,11 @@ QString GetWidgetText(WidgetId widget) {
         return field->text();
     }
     if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
-        return area->toPlainText();
+        // toPlainText would turn no-break spaces into spaces and line separators into line
+        // feeds; the raw text keeps every character and only the block breaks need mapping.
+        QString text = area->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        return text;
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
         return label->text();

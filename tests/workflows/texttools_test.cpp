@@ -196,4 +196,23 @@ TEST_F(WorkflowTest, Rot13ButtonsAndClipboard) {
     EXPECT_EQ(Clipboard(), QString());
 }
 
+// Any Unicode text goes in and its transform comes out unchanged in kind: no-break spaces, line
+// separators and surrogate pairs are characters like any other to both tools.
+TEST_F(WorkflowTest, ClipboardTextKeepsEveryCharacterThroughTheEditors) {
+    const QString input = QString::fromUtf16(u"a\u00A0b\u2028c\nd\U0001F600\te");
+    SetClipboard(input);
+    Click(ButtonRot13FromClipboard);
+    EXPECT_EQ(GetWidgetText(EditorRot13Input), input);
+    Click(ButtonRot13);
+    Click(ButtonRot13ToClipboard);
+    EXPECT_EQ(Clipboard(), Rot13(input));
+
+    SetClipboard(input);
+    Click(ButtonStrikeFromClipboard);
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), input);
+    Click(ButtonStrike);
+    Click(ButtonStrikeToClipboard);
+    EXPECT_EQ(Clipboard(), StrikeText(input));
+}
+
 }  // namespace

@@ -27,6 +27,19 @@
 #include "shell/app.h"
 #include "shell/main_window.h"
 
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u < 0x7F && u != u'"' && u != u'\\') {
+            *os << char(u);
+        } else {
+            *os << QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toStdString();
+        }
+    }
+    *os << '"';
+}
+
 QWidget* WidgetOf(WidgetId id) {
     QWidget* widget = WidgetById(id);
     EXPECT_NE(widget, nullptr) << "widget " << int(id);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <QByteArray>
@@ -18,6 +19,9 @@
 
 #include "digest/registry.h"
 #include "shell/ids.h"
+
+// Failure messages show texts as text, with every code unit outside printable ASCII escaped.
+void PrintTo(const QString& text, std::ostream* os);
 
 QWidget* WidgetOf(WidgetId id);
 QWidget* MainWindow();
