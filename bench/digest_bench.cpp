@@ -208,16 +208,24 @@ public:
     }
 };
 
+// The model name with family, model and stepping: virtual machines often shorten the name.
 std::string cpu_model() {
     std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("model name", 0) == 0) {
-            const auto colon = line.find(':');
-            if (colon != std::string::npos) return line.substr(colon + 2);
-        }
+    std::string line, name = "unknown", family, model, stepping;
+    const auto value = [&line] {
+        const auto colon = line.find(':');
+        return colon == std::string::npos ? std::string() : line.substr(colon + 2);
+    };
+    while (std::getline(in, line) && line.find_first_not_of(" \t") != std::string::npos) {
+        if (line.rfind("model name", 0) == 0) name = value();
+        else if (line.rfind("cpu family", 0) == 0) family = value();
+        else if (line.rfind("model", 0) == 0) model = value();
+        else if (line.rfind("stepping", 0) == 0) stepping = value();
     }
-    return "unknown";
+    if (!family.empty()) {
+        name += " (family " + family + ", model " + model + ", stepping " + stepping + ")";
+    }
+    return name;
 }
 
 void print_table(const CapturingReporter& r, const char* shape, const char* prefix,
