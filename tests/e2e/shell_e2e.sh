@@ -45,7 +45,8 @@ colours=$(convert "$work/shot.png" -format '%k' info:)
 
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
 xdotool key --clearmodifiers ctrl+q
-status=$(xsession_wait_exit "$app_pid" 15) || fail "Ctrl+Q did not end the program"
+xsession_wait_exit "$app_pid" 15 || fail "Ctrl+Q did not end the program"
+status=$XSESSION_EXIT_STATUS
 app_pid=""
 [ "$status" = "0" ] || { cat "$work/app.log" >&2; fail "exit status $status, expected 0"; }
 echo "PASS: window $size, screenshot $shot_size with $colours colours, Ctrl+Q exit status 0"

@@ -5,19 +5,27 @@
 #   xsession_start                  start Xvfb + openbox on a free display, export DISPLAY
 #   xsession_wait_window TITLE [S]  print the id of the visible window titled TITLE (S seconds)
 #   xsession_inner_size WID         print "WIDTHxHEIGHT" of the window's inner area
-#   xsession_wait_exit PID [S]      wait for PID to end (S seconds); print its exit status
+#   xsession_wait_exit PID [S]      wait for PID to end (S seconds); status in XSESSION_EXIT_STATUS
 #   xsession_stop                   stop what xsession_start started
 
 XSESSION_XVFB_PID=""
 XSESSION_WM_PID=""
 
 xsession_start() {
-    local n=90
-    while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do
-        n=$((n + 1))
-    done
-    Xvfb ":${n}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # The server picks a free display number itself and reports it, so two sessions started
+    # at the same moment never share a display.
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     XSESSION_XVFB_PID=$!
+    local n=""
+    for _ in $(seq 1 100); do
+        n=$(tr -dc '0-9' <"$number_file")
+        [ -n "$n" ] && break
+        sleep 0.1
+    done
+    rm -f "$number_file"
+    [ -n "$n" ] || { echo "Xvfb did not report a display" >&2; return 1; }
     export DISPLAY=":${n}"
     unset WAYLAND_DISPLAY
     local i
@@ -60,12 +68,13 @@ xsession_inner_size() {
 }
 
 xsession_wait_exit() {
+    # Sets XSESSION_EXIT_STATUS; call it directly, not in $(...), so that `wait` sees the child.
     local pid=$1 seconds=${2:-15} i
+    XSESSION_EXIT_STATUS=""
     for i in $(seq 1 $((seconds * 10))); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            local status=0
-            wait "$pid" || status=$?
-            echo "$status"
+            XSESSION_EXIT_STATUS=0
+            wait "$pid" || XSESSION_EXIT_STATUS=$?
             return 0
         fi
         sleep 0.1
