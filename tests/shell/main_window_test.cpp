@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDrag>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -614,6 +616,51 @@ TEST(ShellOpening, TitleBeforeAndAfterSetupAndTheWindowIsCentred) {
 
     SetupMainWindow();
     EXPECT_EQ(MainWindowWidget()->windowTitle(), "Orvane Checksum & Tool Text v2.1");
+    // Built at the table's places; the size change of opening is handled once the queue runs,
+    // which moves the right-anchored widgets onto the real page width.
+    EXPECT_EQ(WidgetById(ButtonCreateBrowse)->geometry(), QRect(525, 15, 80, 25));
+    Settle();
+    EXPECT_EQ(WidgetById(ButtonCreateBrowse)->geometry().right() + 1, PanelPageWidth() - 85);
+    EXPECT_LT(PanelPageWidth(), 690);
     DestroyMainWindow();
     Settle();
+}
+
+// ---- Drag start from the arrows ---------------------------------------------------------------
+
+TEST_F(ShellTest, ArrowStartsADragOnlyOnceMovedBeyondTheDragDistance) {
+    const int d = QApplication::startDragDistance();
+    struct Case {
+        const char* name;
+        QPoint move;
+        bool release_first;
+        bool drag;
+    };
+    const Case cases[] = {
+        {"press without moving", {0, 0}, false, false},
+        {"moved exactly the drag distance", {d, d}, false, false},
+        {"beyond it horizontally", {d + 1, 0}, false, true},
+        {"beyond it vertically", {0, -(d + 1)}, false, true},
+        {"moved after the button was released", {d + 5, 0}, true, false},
+    };
+    SetWidgetText(StringResultMd5, "900150983cd24fb0d6963f7d28e17f72");
+    QWidget* arrow = WidgetById(ImageDragMd5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle();
+        const qsizetype before = arrow->findChildren<QDrag*>().size();
+        const QPoint start = arrow->rect().center();
+        QTest::mousePress(arrow, Qt::LeftButton, Qt::NoModifier, start);
+        if (c.release_first) QTest::mouseRelease(arrow, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(arrow, start + c.move);
+        if (!c.release_first) {
+            QTest::mouseRelease(arrow, Qt::LeftButton, Qt::NoModifier, start + c.move);
+        }
+        const QList<QDrag*> drags = arrow->findChildren<QDrag*>();
+        EXPECT_EQ(drags.size() > before, c.drag);
+        if (drags.size() > before) {
+            EXPECT_EQ(drags.last()->mimeData()->text(), "900150983cd24fb0d6963f7d28e17f72");
+            EXPECT_EQ(drags.last()->supportedActions(), Qt::CopyAction);
+        }
+    }
 }
