@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyleOptionButton>
@@ -663,4 +664,33 @@ TEST_F(ShellTest, ArrowStartsADragOnlyOnceMovedBeyondTheDragDistance) {
             EXPECT_EQ(drags.last()->supportedActions(), Qt::CopyAction);
         }
     }
+}
+
+// ---- The strike editor keeps text dropped on it --------------------------------------------
+
+TEST_F(ShellTest, TextDroppedOnTheStrikeInputIsInsertedAsACopy) {
+    Panel()->setCurrentIndex(2);
+    Settle();
+    QWidget* editor = WidgetById(EditorStrikeInput);
+    SetWidgetText(EditorStrikeInput, "ab");
+    SetWidgetText(StringExpected, "");
+    QWindow* window = MainWindowWidget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    auto* editor_area = static_cast<QPlainTextEdit*>(editor);
+    // At the end of the text, as the pointer would be past the last character.
+    const QPoint inside = editor_area->viewport()->mapTo(MainWindowWidget(), QPoint(200, 60));
+    QMimeData data;
+    data.setText("XY");
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(inside, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(inside, offered, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    ASSERT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(inside), offered, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    Settle();
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), "abXY");
+    EXPECT_EQ(GetWidgetText(StringExpected), "") << "the window's drop handler is not involved";
 }
