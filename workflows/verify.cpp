@@ -76,8 +76,10 @@ void OnBrowseCheckFile() {
     const QString path = AskOpenFileName();
     if (path.isEmpty()) return;
     // Check verifies the file of StringCreateFile; putting the choice there too makes Check act
-    // on the file the user just picked, as it does after a drop.
+    // on the file the user just picked, as it does after a drop. The verdict shown was about the
+    // previous file, so it goes; the expected text stays, as users often paste it first.
     SetWidgetText(StringCheckFile, path);
     SetWidgetText(StringCreateFile, path);
+    ShowVerifyResult(QString(), VERIFY_COLOR_NEUTRAL);
     OnGenerate();
 }

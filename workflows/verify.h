@@ -15,7 +15,8 @@ void ShowVerifyResult(const QString& text, const QColor& colour);
 void VerifyWith(const QString& name, DigestAlgorithm algorithm, int32_t bits);
 // Runs the attempts in order until one matches; "No file" when StringCreateFile is empty.
 void OnCheck();
-// Lets the user pick the file to check; it becomes the file of both tabs and is generated.
+// Lets the user pick the file to check; it becomes the file of both tabs, the previous verdict
+// is cleared and the file is generated.
 void OnBrowseCheckFile();
 
 // Removes spaces, tabs, CRs and LFs at both ends: a checksum copied from a web page or a

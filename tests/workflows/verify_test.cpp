@@ -175,6 +175,15 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     EXPECT_EQ(GetWidgetText(StringCreateFile), path);
     EXPECT_EQ(GetWidgetText(TextVerifyResult), QStringLiteral("OK - SHA2 384 Match"));
     EXPECT_EQ(GetStatusText(), QString());
+
+    // Another file: the green verdict was about the previous one and goes; the pasted checksum
+    // stays for the next Check, which now tells the truth about the new file.
+    AnswerFileDialogDuring(old, [] { Click(ButtonCheckBrowse); });
+    EXPECT_EQ(GetWidgetText(StringCreateFile), old);
+    ExpectVerdict(QString(), QString(), VERIFY_COLOR_NEUTRAL);
+    EXPECT_EQ(GetWidgetText(StringExpected), Digest("SHA2 384"));
+    Click(ButtonCheck);
+    ExpectNoMatch(old);
 }
 
 }  // namespace
