@@ -238,6 +238,22 @@ TEST_F(WorkflowTest, TextDropWithoutFileAsksForOne) {
     EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
 }
 
+// The strike editor takes dropped text itself, where it is dropped; the checksum workflows
+// never see it.
+TEST_F(WorkflowTest, TextDroppedOnTheStrikeEditorGoesIntoTheEditor) {
+    SetWidgetText(StringCreateFile, MakeFile("kept.txt", kBytes));
+    SetWidgetText(StringExpected, QStringLiteral("kept"));
+    ShowTabOf(EditorStrikeInput);
+    QWidget* editor = WidgetOf(EditorStrikeInput);
+    const QPoint at = editor->mapTo(MainWindow(), editor->rect().center());
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
+        [&] { DropOnMainWindow(at, FilesAndText({}, QStringLiteral("dropped words"))); });
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QStringLiteral("dropped words"));
+    EXPECT_EQ(GetWidgetText(StringExpected), QStringLiteral("kept"));
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+}
+
 // ---- Drag-out --------------------------------------------------------------------------------
 
 TEST_F(WorkflowTest, DragOutOffersTheRowTextAsPlainTextForCopy) {
