@@ -20,7 +20,7 @@ void OnCheck();
 void OnBrowseCheckFile();
 
 // Removes spaces, tabs, CRs and LFs at both ends: a checksum copied from a web page or a
-// terminal often carries them, and they are never part of the checksum.
+// terminal often carries them, and they never belong to a checksum.
 QString TrimChecksumText(const QString& text);
 // Whether `expected` (already trimmed) is the hexadecimal text `digest`, letters in either case.
 // An empty digest means no digest could be made and never matches.
