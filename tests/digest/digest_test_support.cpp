@@ -155,7 +155,9 @@ constexpr uint32_t kAvx512 = kAvx2 | CPU_AVX512F | CPU_AVX512VL | CPU_AVX512BW;
 const CpuTier kCpuTiers[4] = {
     {"portable", 0, 0},
     {"sha_pclmul", kShaPclmul, kShaPclmul},
-    {"avx2", kAvx2, kAvx2},
+    // 256-bit carry-less multiply comes with AVX2 on the CPUs that have it; a CPU without it
+    // still runs this tier with the 128-bit CRC routine.
+    {"avx2", kAvx2, kAvx2 | CPU_VPCLMUL},
     {"avx512", kAvx512, ~0u}, // everything this CPU has
 };
 
