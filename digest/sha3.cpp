@@ -4,6 +4,7 @@
 
 #include "digest/dispatch.h"
 #include "digest/heap.h"
+#include "digest/round_constants.h"
 
 #include <bit>
 #include <cstring>
@@ -11,16 +12,6 @@
 namespace {
 
 // ---- Constant tables ----------------------------------------------------------------------
-
-// The iota constants RC[0] to RC[23]; their number is the number of rounds.
-constexpr uint64_t KECCAK_ROUND_CONSTANTS[24] = {
-    0x0000000000000001, 0x0000000000008082, 0x800000000000808a, 0x8000000080008000,
-    0x000000000000808b, 0x0000000080000001, 0x8000000080008081, 0x8000000000008009,
-    0x000000000000008a, 0x0000000000000088, 0x0000000080008009, 0x000000008000000a,
-    0x000000008000808b, 0x800000000000008b, 0x8000000000008089, 0x8000000000008003,
-    0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
-    0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008,
-};
 
 // The rho/pi cycle: step i moves the held lane to lane PI_CYCLE[i], rotated by RHO_CYCLE[i],
 // starting from lane 1 and visiting every lane but lane 0 once.

@@ -2,20 +2,12 @@
 // the blocks of one call, the 24 rounds are written out (alternating between two sets of
 // lanes, so no lane is copied), and chi's "not a and b" is one andn instruction.
 #include "digest/dispatch.h"
+#include "digest/round_constants.h"
 
 #include <bit>
 #include <cstring>
 
 namespace {
-
-constexpr uint64_t ROUND_CONSTANTS[24] = {
-    0x0000000000000001, 0x0000000000008082, 0x800000000000808a, 0x8000000080008000,
-    0x000000000000808b, 0x0000000080000001, 0x8000000080008081, 0x8000000000008009,
-    0x000000000000008a, 0x0000000000000088, 0x0000000080008009, 0x000000008000000a,
-    0x000000008000808b, 0x800000000000008b, 0x8000000000008089, 0x8000000000008003,
-    0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
-    0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008,
-};
 
 inline uint64_t andn(uint64_t a, uint64_t b) { return ~a & b; }
 
@@ -141,8 +133,8 @@ inline uint64_t load64_le(const uint8_t* p) {
 #undef KECCAK_XOR_IN
 #pragma GCC unroll 12
         for (int round = 0; round < 24; round += 2) {
-            KECCAK_ROUND(A, E, ROUND_CONSTANTS[round]);
-            KECCAK_ROUND(E, A, ROUND_CONSTANTS[round + 1]);
+            KECCAK_ROUND(A, E, KECCAK_ROUND_CONSTANTS[round]);
+            KECCAK_ROUND(E, A, KECCAK_ROUND_CONSTANTS[round + 1]);
         }
     }
 #define KECCAK_STORE(n, i) lanes[i] = A##n;
