@@ -10,6 +10,7 @@
 
 XSESSION_XVFB_PID=""
 XSESSION_WM_PID=""
+XSESSION_RUNTIME_DIR=""
 
 xsession_start() {
     # The server picks a free display number itself and reports it, so two sessions started
@@ -28,6 +29,12 @@ xsession_start() {
     [ -n "$n" ] || { echo "Xvfb did not report a display" >&2; return 1; }
     export DISPLAY=":${n}"
     unset WAYLAND_DISPLAY
+    # A headless machine often has no per-user runtime folder; Qt wants one (and warns without).
+    if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+        XSESSION_RUNTIME_DIR=$(mktemp -d)
+        chmod 700 "$XSESSION_RUNTIME_DIR"
+        export XDG_RUNTIME_DIR="$XSESSION_RUNTIME_DIR"
+    fi
     local i
     for i in $(seq 1 100); do
         xdpyinfo >/dev/null 2>&1 && break
@@ -88,5 +95,10 @@ xsession_stop() {
     [ -n "$XSESSION_XVFB_PID" ] && kill "$XSESSION_XVFB_PID" 2>/dev/null && wait "$XSESSION_XVFB_PID" 2>/dev/null
     XSESSION_WM_PID=""
     XSESSION_XVFB_PID=""
+    if [ -n "$XSESSION_RUNTIME_DIR" ]; then
+        rm -rf "$XSESSION_RUNTIME_DIR"
+        [ "${XDG_RUNTIME_DIR:-}" = "$XSESSION_RUNTIME_DIR" ] && unset XDG_RUNTIME_DIR
+        XSESSION_RUNTIME_DIR=""
+    fi
     return 0
 }
