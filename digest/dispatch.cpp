@@ -114,6 +114,9 @@ DigestKernel<Sha512BlocksFn> choose_sha512_blocks(uint32_t features) {
 #if ORVANE_X86_64_CPU
     if (has_all(features, CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2)) {
         kernel = {sha512_blocks_avx2, "avx2"};
+        if (has_all(features, CPU_AVX512F | CPU_AVX512VL)) {
+            kernel = {sha512_blocks_avx512, "avx512"};
+        }
     }
 #else
     (void)features;

@@ -66,6 +66,7 @@ void md5_blocks_bmi1(uint32_t state[4], const uint8_t* blocks, size_t count);
 void sha1_blocks_shani(uint32_t state[5], uint8_t* blocks, size_t count, uint8_t* workspace);
 void sha256_blocks_shani(uint32_t state[8], const uint8_t* blocks, size_t count);
 void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks, size_t count);
+void sha512_blocks_avx512(uint64_t state[8], const uint8_t* blocks, size_t count);
 void keccak_absorb_bmi1(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate);
 #endif
 

@@ -71,6 +71,8 @@ struct Sha512Variant {
 
 const Sha512Variant k_sha512_variants[] = {
     {"avx2", sha512_blocks_avx2, CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2},
+    {"avx512", sha512_blocks_avx512,
+     CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_AVX512F | CPU_AVX512VL},
 };
 
 void PrintTo(const Sha512Variant& v, std::ostream* os) { *os << v.name; }
