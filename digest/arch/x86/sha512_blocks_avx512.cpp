@@ -84,20 +84,20 @@ inline uint64_t big_sigma1(uint64_t x) {
 //        Ch = (e & f) + (~e & g) (the two terms share no bit) is added while S1 is computed;
 //   a' = T1 + S0(a) + Maj(a, b, c) = e' - d + S0(a) + Maj(a, b, c), with
 //        Maj = (a & (b ^ c)) + (b & c) (again no shared bit), so the only terms that wait for
-//        a are a & (b ^ c) and S0(a); b ^ c and b & c are this round's a ^ b and a & b,
-//        carried in `bc` and `band`.
+//        a are a & (b ^ c) and S0(a). The next round's b ^ c and (b & c) - d are this round's
+//        a ^ b and (a & b) - c, carried in `bc` and `band_d`; carrying the difference rather
+//        than a & b saves instructions, which measured faster here.
 // The new e lands in d's variable and the new a in h's, so the names rotate instead of moving.
 #define ROUND(a, b, c, d, e, f, g, h, i)                                                        \
     do {                                                                                        \
         uint64_t t = d + h;                                                                     \
         t += wk[4 * ((i) >> 1) + ((i) & 1)];                                                    \
-        uint64_t u = band - d;                                                                  \
         t += (e & f);                                                                           \
         t += (~e & g);                                                                          \
         d = t + big_sigma1(e);                                                                  \
-        u += a & bc;                                                                            \
+        const uint64_t u = band_d + (a & bc);                                                   \
         bc = a ^ b;                                                                             \
-        band = a & b;                                                                           \
+        band_d = (a & b) - c;                                                                   \
         h = (d + u) + big_sigma0(a);                                                            \
     } while (0)
 
@@ -109,7 +109,7 @@ template <int n>
 [[gnu::always_inline]] inline void eight_rounds(uint64_t& a, uint64_t& b, uint64_t& c,
                                                 uint64_t& d, uint64_t& e, uint64_t& f,
                                                 uint64_t& g, uint64_t& h, uint64_t& bc,
-                                                uint64_t& band, const uint64_t* wk,
+                                                uint64_t& band_d, const uint64_t* wk,
                                                 __m256i x[8], uint64_t* next, int first_pair) {
     if constexpr (n < 6) {
         extend_step<2 * n>(x, next, first_pair + 2 * n);
@@ -144,8 +144,8 @@ template <int... N>
                                          std::integer_sequence<int, N...>) {
     uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
-    uint64_t bc = b ^ c, band = b & c;
-    (eight_rounds<N>(a, b, c, d, e, f, g, h, bc, band, wk, x, next, first_pair), ...);
+    uint64_t bc = b ^ c, band_d = (b & c) - d;
+    (eight_rounds<N>(a, b, c, d, e, f, g, h, bc, band_d, wk, x, next, first_pair), ...);
     state[0] += a; state[1] += b; state[2] += c; state[3] += d;
     state[4] += e; state[5] += f; state[6] += g; state[7] += h;
 }
