@@ -215,7 +215,8 @@ void sha1_update(Sha1State* state, uint8_t* input, uint32_t length) {
 
     uint8_t* workspace = state->keep_input != 0 ? state->workspace : nullptr;
     uint32_t i = 0;
-    if (j + length > 63) {
+    // j + length > 63, written so that a length near 2^32 cannot wrap the sum below 64
+    if (length > 63 - j) {
         i = 64 - j;
         std::memcpy(&state->buffer[j], input, i);
         g_sha1.fn(state->state, state->buffer, 1, workspace);

@@ -7,7 +7,11 @@
 #include "digest/md5.h"
 #include "digest/sha1.h"
 
+#include <openssl/evp.h>
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -79,6 +83,48 @@ TEST_F(AlgorithmStateTest, Sha1KeepInput) {
         EXPECT_EQ(state.keep_input, keep_input);
         plugin->destroy(context);
     }
+}
+
+// One update of nearly 4 GiB behind 63 pending bytes: the pending count plus the length passes
+// 2^32, which must still complete the pending block and compress the rest, not be taken for a
+// short input and copied whole into the 64-byte buffer. The input is a read-only mapping of
+// zero pages, so it costs no memory; huge pages, where the system has them, save most of the
+// page faults.
+TEST_F(AlgorithmStateTest, Sha1UpdateNear4GiBBehindPendingBytes) {
+    const DigestPlugin* plugin = digest_lookup(DIGEST_SHA1);
+    ASSERT_NE(plugin, nullptr);
+    constexpr uint32_t kPending = 63;
+    constexpr uint32_t kLength = UINT32_MAX - kPending + 1; // kPending + kLength == 2^32
+    constexpr size_t kHuge = size_t{2} << 20;
+    constexpr size_t kMapped = size_t{kLength} + 2 * kHuge;
+    void* mapped = ::mmap(nullptr, kMapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                          -1, 0);
+    if (mapped == MAP_FAILED) {
+        GTEST_SKIP() << "cannot map " << kMapped << " bytes";
+    }
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapped) + kHuge - 1) & ~(kHuge - 1);
+    auto* zeros = reinterpret_cast<uint8_t*>(aligned);
+    ::madvise(zeros, (size_t{kLength} + kHuge - 1) & ~(kHuge - 1), MADV_HUGEPAGE);
+    Bytes head = random_bytes(kPending, 63);
+
+    DigestContext* context = plugin->create(0, 1); // keep_input: the mapping is read-only
+    ASSERT_NE(context, nullptr);
+    plugin->update(context, head.data(), kPending);
+    plugin->update(context, zeros, kLength);
+    plugin->finish(context);
+    const std::string got = digest_to_hex(context);
+    plugin->destroy(context);
+
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> reference(EVP_MD_CTX_new(),
+                                                                       EVP_MD_CTX_free);
+    uint8_t want[20];
+    unsigned int want_size = 0;
+    ASSERT_TRUE(reference && EVP_DigestInit_ex(reference.get(), EVP_sha1(), nullptr) == 1 &&
+                EVP_DigestUpdate(reference.get(), head.data(), head.size()) == 1 &&
+                EVP_DigestUpdate(reference.get(), zeros, kLength) == 1 &&
+                EVP_DigestFinal_ex(reference.get(), want, &want_size) == 1);
+    ::munmap(mapped, kMapped);
+    EXPECT_EQ(got, to_hex(want, want_size));
 }
 
 // A finished SHA-3 state ignores further updates, and a second finish gives the same digest.
