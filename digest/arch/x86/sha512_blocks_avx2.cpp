@@ -3,12 +3,12 @@
 // in scalar registers, where rorx does the rotations and andn half of Ch without destroying a
 // source. The scalar units are the limit, so the vector units build the next two blocks'
 // schedule while the rounds of the current two run.
+#include "digest/arch/x86/rotate.h"
 #include "digest/dispatch.h"
 #include "digest/round_constants.h"
 
 #include <immintrin.h>
 
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -69,10 +69,10 @@ struct Schedule {
 }
 
 inline uint64_t big_sigma0(uint64_t x) {
-    return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
+    return rotate_right64(x, 28) ^ rotate_right64(x, 34) ^ rotate_right64(x, 39);
 }
 inline uint64_t big_sigma1(uint64_t x) {
-    return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
+    return rotate_right64(x, 14) ^ rotate_right64(x, 18) ^ rotate_right64(x, 41);
 }
 
 // One round. Ch(e, f, g) = (e & f) + (~e & g), whose terms share no bit, is added to h term by

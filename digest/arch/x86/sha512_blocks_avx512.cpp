@@ -7,12 +7,12 @@
 //   ROUND), at the cost of two more integer operations;
 // - the round code exists once (80 rounds), used for both blocks of a pair, so that it stays
 //   in the decoded-instruction cache.
+#include "digest/arch/x86/rotate.h"
 #include "digest/dispatch.h"
 #include "digest/round_constants.h"
 
 #include <immintrin.h>
 
-#include <bit>
 #include <utility>
 
 namespace {
@@ -73,10 +73,10 @@ template <int ring_j>
 }
 
 inline uint64_t big_sigma0(uint64_t x) {
-    return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
+    return rotate_right64(x, 28) ^ rotate_right64(x, 34) ^ rotate_right64(x, 39);
 }
 inline uint64_t big_sigma1(uint64_t x) {
-    return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
+    return rotate_right64(x, 14) ^ rotate_right64(x, 18) ^ rotate_right64(x, 41);
 }
 
 // One round, written so that no serial chain is longer than four operations:
