@@ -141,7 +141,7 @@ DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t features) {
     // features and those of the PCLMULQDQ routine.
     constexpr uint32_t pclmul = CPU_PCLMUL | CPU_SSE41;
     constexpr uint32_t avx2 = pclmul | CPU_VPCLMUL | CPU_AVX2;
-    constexpr uint32_t avx512 = pclmul | CPU_VPCLMUL | CPU_AVX512F | CPU_AVX512VL;
+    constexpr uint32_t avx512 = avx2 | CPU_AVX512F | CPU_AVX512VL;
     if (has_all(features, pclmul)) kernel = {crc32_update_pclmul, "pclmul"};
     if (has_all(features, avx2)) kernel = {crc32_update_vpclmul_avx2, "vpclmul-avx2"};
     if (has_all(features, avx512)) kernel = {crc32_update_vpclmul_avx512, "vpclmul-avx512"};

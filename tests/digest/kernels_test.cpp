@@ -38,7 +38,7 @@ const Variant<Crc32UpdateFn> k_crc_variants[] = {
     {"pclmul", crc32_update_pclmul, k_pclmul},
     {"vpclmul-avx2", crc32_update_vpclmul_avx2, k_pclmul | CPU_VPCLMUL | CPU_AVX2},
     {"vpclmul-avx512", crc32_update_vpclmul_avx512,
-     k_pclmul | CPU_VPCLMUL | CPU_AVX512F | CPU_AVX512VL},
+     k_pclmul | CPU_VPCLMUL | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL},
 };
 
 // Test names and failure messages show the variant's name, not the bytes of the record.
