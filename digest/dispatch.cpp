@@ -137,8 +137,8 @@ DigestKernel<KeccakAbsorbFn> choose_keccak_absorb(uint32_t features) {
 DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t features) {
     DigestKernel<Crc32UpdateFn> kernel{crc32_update_portable, "portable"};
 #if ORVANE_X86_64_CPU
-    // Each wider routine hands short inputs to the next narrower one, so each needs its own
-    // features and those of the PCLMULQDQ routine.
+    // Each wider routine hands short inputs to the PCLMULQDQ one, so each needs its own
+    // features and those; the 512-bit one is also compiled for AVX2 (implied by -mavx512f).
     constexpr uint32_t pclmul = CPU_PCLMUL | CPU_SSE41;
     constexpr uint32_t avx2 = pclmul | CPU_VPCLMUL | CPU_AVX2;
     constexpr uint32_t avx512 = avx2 | CPU_AVX512F | CPU_AVX512VL;
