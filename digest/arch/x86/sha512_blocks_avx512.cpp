@@ -19,6 +19,20 @@ namespace {
 
 constexpr const uint64_t (&K512)[80] = SHA512_ROUND_CONSTANTS;
 
+// Each pair of round constants twice, so that adding them to a schedule pair of both blocks
+// takes a memory operand instead of a broadcast.
+struct alignas(32) KPairs {
+    uint64_t k[160];
+};
+constexpr KPairs K_PAIRS = [] {
+    KPairs p{};
+    for (int j = 0; j < 40; ++j) {
+        p.k[4 * j] = p.k[4 * j + 2] = K512[2 * j];
+        p.k[4 * j + 1] = p.k[4 * j + 3] = K512[2 * j + 1];
+    }
+    return p;
+}();
+
 inline __m256i sigma0(__m256i x) {
     return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 1), _mm256_ror_epi64(x, 8),
                                      _mm256_srli_epi64(x, 7), 0x96);  // 0x96: a ^ b ^ c
@@ -53,8 +67,7 @@ inline __m256i sigma1(__m256i x) {
 // Pair j of a schedule is stored with K added at wk[4*j]: wk[4*j + 0..1] serve the first
 // block's rounds 2j and 2j+1, wk[4*j + 2..3] the second block's.
 [[gnu::always_inline]] inline void store_pair(__m256i pair, uint64_t* wk, int j) {
-    const __m256i k = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
+    const __m256i k = _mm256_load_si256(reinterpret_cast<const __m256i*>(K_PAIRS.k + 4 * j));
     _mm256_store_si256(reinterpret_cast<__m256i*>(wk + 4 * j), _mm256_add_epi64(pair, k));
 }
 
@@ -145,6 +158,9 @@ template <int... N>
     uint64_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint64_t e = state[4], f = state[5], g = state[6], h = state[7];
     uint64_t bc = b ^ c, band_d = (b & c) - d;
+    // Start the round code on a 64-byte boundary: its speed depends on how it falls on fetch
+    // blocks, and this placement measured fastest here. The padding runs once per block.
+    asm volatile(".p2align 6");
     (eight_rounds<N>(a, b, c, d, e, f, g, h, bc, band_d, wk, x, next, first_pair), ...);
     state[0] += a; state[1] += b; state[2] += c; state[3] += d;
     state[4] += e; state[5] += f; state[6] += g; state[7] += h;
