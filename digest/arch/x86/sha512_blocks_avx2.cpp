@@ -3,7 +3,7 @@
 // in scalar registers, where rorx does the rotations and andn half of Ch without destroying a
 // source. The scalar units are the limit, so the vector units build the next two blocks'
 // schedule while the rounds of the current two run.
-#include "digest/arch/x86/rotate.h"
+#include "digest/arch/x86/sha512_x86.h"
 #include "digest/dispatch.h"
 #include "digest/round_constants.h"
 
@@ -24,16 +24,6 @@ inline __m256i sigma0(__m256i x) {
 inline __m256i sigma1(__m256i x) {
     return _mm256_xor_si256(_mm256_xor_si256(ROR64(x, 19), ROR64(x, 61)),
                             _mm256_srli_epi64(x, 6));
-}
-
-// Words 2j and 2j+1 of block `a` in the low half and of block `b` in the high half, converted
-// from big-endian.
-[[gnu::always_inline]] inline __m256i load_pair(const uint8_t* a, const uint8_t* b, int j) {
-    const __m256i swap = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
-                                          7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * j));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * j));
-    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), swap);
 }
 
 // The next pair of schedule words from the last eight pairs x[j-8..j-1] (indices mod 8):
@@ -66,13 +56,6 @@ struct Schedule {
     const __m256i k = _mm256_broadcastsi128_si256(
         _mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(s.wk + 4 * j), _mm256_add_epi64(s.x[j & 7], k));
-}
-
-inline uint64_t big_sigma0(uint64_t x) {
-    return rotate_right64(x, 28) ^ rotate_right64(x, 34) ^ rotate_right64(x, 39);
-}
-inline uint64_t big_sigma1(uint64_t x) {
-    return rotate_right64(x, 14) ^ rotate_right64(x, 18) ^ rotate_right64(x, 41);
 }
 
 // One round. Ch(e, f, g) = (e & f) + (~e & g), whose terms share no bit, is added to h term by

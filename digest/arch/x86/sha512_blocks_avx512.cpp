@@ -7,7 +7,7 @@
 //   ROUND), at the cost of two more integer operations;
 // - the round code exists once (80 rounds), used for both blocks of a pair, so that it stays
 //   in the decoded-instruction cache.
-#include "digest/arch/x86/rotate.h"
+#include "digest/arch/x86/sha512_x86.h"
 #include "digest/dispatch.h"
 #include "digest/round_constants.h"
 
@@ -43,16 +43,6 @@ inline __m256i sigma1(__m256i x) {
                                      _mm256_srli_epi64(x, 6), 0x96);
 }
 
-// Words 2j and 2j+1 of block `a` in the low half and of block `b` in the high half, converted
-// from big-endian.
-[[gnu::always_inline]] inline __m256i load_pair(const uint8_t* a, const uint8_t* b, int j) {
-    const __m256i swap = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
-                                          7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * j));
-    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * j));
-    return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), swap);
-}
-
 // The next pair of schedule words from the last eight pairs x[j-8..j-1] (indices mod 8):
 // W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], for t = 2j and 2j+1 at once.
 [[gnu::always_inline]] inline __m256i next_pair(const __m256i x[8], int j) {
@@ -83,13 +73,6 @@ template <int ring_j>
 [[gnu::always_inline]] inline void extend_step(__m256i x[8], uint64_t* wk, int j) {
     x[ring_j & 7] = next_pair(x, ring_j);
     store_pair(x[ring_j & 7], wk, j);
-}
-
-inline uint64_t big_sigma0(uint64_t x) {
-    return rotate_right64(x, 28) ^ rotate_right64(x, 34) ^ rotate_right64(x, 39);
-}
-inline uint64_t big_sigma1(uint64_t x) {
-    return rotate_right64(x, 14) ^ rotate_right64(x, 18) ^ rotate_right64(x, 41);
 }
 
 // One round, written so that no serial chain is longer than four operations:
