@@ -5,10 +5,11 @@
 #include "shell/about_window.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
-// Workflow handler headers go here.
 #include "texttools/actions.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
+#include "ui/qt/widget_registry.h"
+#include "ui/widget_ops.h"
 #include "workflows/verify.h"
 
 namespace {
@@ -46,7 +47,7 @@ void CheckIfAuto(const UiEvent&) {
 // ---- Widget events, by widget id ------------------------------------------------------------
 constexpr WidgetRoute kWidgetRoutes[] = {
     // The status text belongs to the tab it was written on; the result fields keep theirs.
-    {PanelMain, TypeFilter::TabChangedOnly, [](const UiEvent&) { SetStatusText(QString()); }},
+    {PanelMain, TypeFilter::TabChangedOnly, [](const UiEvent&) { SetStatusText(std::u16string()); }},
     {ButtonAboutOk, TypeFilter::Any, [](const UiEvent&) { CloseAboutWindow(); }},
 
     // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
@@ -124,7 +125,7 @@ void Run(EventAction action, const UiEvent& event) {
 
 // ---- Start-up with a file on the command line -----------------------------------------------
 void RunStartupFile(const QString& path) {
-    SetWidgetText(StringCreateFile, path);
+    SetWidgetText(StringCreateFile, path.toStdU16String());
     OnGenerate();
 }
 

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "shell/ids.h"
-#include "shell/widget_ops.h"
+#include "ui/ids.h"
+#include "ui/drop_data.h"
 
 enum class EventKind {
     WidgetEvent,      // id: the widget; type says what happened

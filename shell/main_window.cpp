@@ -315,7 +315,7 @@ protected:
         event->setDropAction(Qt::CopyAction);
         QPlainTextEdit::dropEvent(event);
         event->setDropAction(Qt::CopyAction);
-        DispatchWidgetDrop(id_, {{}, event->mimeData()->text()});
+        DispatchWidgetDrop(id_, {{}, event->mimeData()->text().toStdU16String()});
     }
 
 private:
@@ -360,12 +360,12 @@ protected:
         if (mime->hasUrls()) {
             for (const QUrl& url : mime->urls()) {
                 if (url.isLocalFile()) {
-                    drop.files.append(url.toLocalFile());
+                    drop.files.push_back(url.toLocalFile().toStdU16String());
                 }
             }
         }
         if (mime->hasText()) {
-            drop.text = mime->text();
+            drop.text = mime->text().toStdU16String();
         }
         DispatchWindowDrop(drop);
     }
@@ -438,7 +438,6 @@ ClientArea* g_client = nullptr;
 QTabWidget* g_panel = nullptr;
 QLabel* g_status_text = nullptr;
 QProgressBar* g_progress = nullptr;
-std::array<QWidget*, WIDGET_COUNT> g_widgets{};
 std::array<QAction*, COMMAND_COUNT> g_commands{};
 
 QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
@@ -559,7 +558,7 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
 // them up to the window (line edits would otherwise swallow dropped text).
 void RouteDropsToWindow() {
     g_window->setAcceptDrops(true);
-    QWidget* keep = g_widgets[EditorStrikeInput];
+    QWidget* keep = WidgetById(EditorStrikeInput);
     for (QWidget* child : g_window->findChildren<QWidget*>()) {
         const bool in_editor = keep != nullptr && (child == keep || keep->isAncestorOf(child));
         if (!in_editor) {
@@ -609,6 +608,7 @@ void OpenMainWindow(int x, int y, int width, int height) {
                              Qt::WindowCloseButtonHint);
     g_window->setWindowTitle(QStringLiteral("Orvane Checksum"));
     g_window->setGeometry(x, y, width, height);
+    RegisterMainWindow(g_window);
 
     // Ctrl+Q works only while this window is the active one.
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), g_window);
@@ -622,6 +622,7 @@ void OpenMainWindow(int x, int y, int width, int height) {
     g_status_text = new QLabel(g_client->status);
     g_status_text->setTextFormat(Qt::PlainText);
     g_client->status->addWidget(g_status_text, 1);
+    RegisterStatusField0(g_status_text);
     g_progress = new QProgressBar(g_client->status);
     g_progress->setRange(0, 100);
     g_progress->setValue(0);
@@ -637,14 +638,14 @@ void OpenMainWindow(int x, int y, int width, int height) {
 
     g_panel = new QTabWidget(g_client);
     g_panel->setGeometry(kPanelX, kPanelY, width - 2 * kPanelX, kPanelHeight);
-    g_widgets[PanelMain] = g_panel;
+    RegisterWidget(PanelMain, g_panel);
     std::array<QWidget*, kTabCount> pages{};
     for (int tab = 0; tab < kTabCount; ++tab) {
         pages[tab] = new QWidget();
         g_panel->addTab(pages[tab], QString::fromUtf8(kTabLabels[tab]));
     }
     for (const WidgetRow& row : kWidgets) {
-        g_widgets[row.id] = CreateWidget(row, pages[row.tab]);
+        RegisterWidget(row.id, CreateWidget(row, pages[row.tab]));
     }
     g_panel->setCurrentIndex(0);
     QObject::connect(g_panel, &QTabWidget::currentChanged,
@@ -688,7 +689,7 @@ void SetupMainWindow() {
     g_window->setMaximumSize(QWIDGETSIZE_MAX, kInnerHeight);
     RouteDropsToWindow();
     g_window->setWindowTitle(AppTitle() + QStringLiteral(" v") + AppVersion());
-    static_cast<QComboBox*>(g_widgets[ComboAlgorithm])->setCurrentIndex(0);
+    static_cast<QComboBox*>(WidgetById(ComboAlgorithm))->setCurrentIndex(0);
     g_commands[ToolHelp]->setEnabled(false);
 }
 
@@ -714,7 +715,7 @@ void OnResize() {
     }
     const int page = PanelPageWidth();
     for (const ResizeRule& rule : kResizeRules) {
-        QWidget* widget = g_widgets[rule.id];
+        QWidget* widget = WidgetById(rule.id);
         if (widget == nullptr) {
             continue;
         }
@@ -752,28 +753,15 @@ void DestroyMainWindow() {
     g_panel = nullptr;
     g_status_text = nullptr;
     g_progress = nullptr;
+    RegisterMainWindow(nullptr);
+    RegisterStatusField0(nullptr);
     for (int id = PanelMain; id <= EditorRot13Input; ++id) {
-        g_widgets[id] = nullptr;
+        RegisterWidget(WidgetId(id), nullptr);
     }
     g_commands = {};
 }
 
 // ---- Access ---------------------------------------------------------------------------------
-
-QWidget* MainWindowWidget() { return g_window; }
-
-QWidget* WidgetById(WidgetId id) {
-    if (id < 0 || id >= WIDGET_COUNT) {
-        return nullptr;
-    }
-    return g_widgets[id];
-}
-
-void RegisterWidget(WidgetId id, QWidget* widget) {
-    if (id >= 0 && id < WIDGET_COUNT) {
-        g_widgets[id] = widget;
-    }
-}
 
 QAction* CommandAction(CommandId item) {
     if (item < 0 || item >= COMMAND_COUNT) {
@@ -784,5 +772,4 @@ QAction* CommandAction(CommandId item) {
 
 QToolBar* MainToolbar() { return g_client != nullptr ? g_client->toolbar : nullptr; }
 QStatusBar* MainStatusBar() { return g_client != nullptr ? g_client->status : nullptr; }
-QWidget* StatusField0() { return g_status_text; }
 QProgressBar* StatusProgress() { return g_progress; }

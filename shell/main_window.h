@@ -4,7 +4,8 @@
 
 #include <span>
 
-#include "shell/ids.h"
+#include "ui/ids.h"
+#include "ui/qt/widget_registry.h"
 
 class QAction;
 class QProgressBar;
@@ -81,14 +82,10 @@ void OnToggleOnTop();
 // Destroys WindowMain and forgets its widgets.
 void DestroyMainWindow();
 
-// ---- Access for the widget operations and the tests ----------------------------------------
-QWidget* MainWindowWidget();  // nullptr before OpenMainWindow
-QWidget* WidgetById(WidgetId id);
-void RegisterWidget(WidgetId id, QWidget* widget);  // nullptr forgets it
+// ---- Access for the tests ------------------------------------------------------------------
 QAction* CommandAction(CommandId item);
 QToolBar* MainToolbar();
 QStatusBar* MainStatusBar();
-QWidget* StatusField0();  // the message label in field 0
 QProgressBar* StatusProgress();
 // The width of PanelMain's page area.
 int PanelPageWidth();

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#include <QColor>
-#include <QString>
+#include <string>
 
 #include "digest/registry.h"
-#include "shell/ids.h"
+#include "ui/ids.h"
+#include "ui/widget_ops.h"
 
 // One checksum row: the check box, the report label, the result field and the drag arrow of one
 // algorithm, and what the engine is asked for to fill the field.
@@ -63,10 +63,12 @@ inline constexpr std::array<VerifyAttempt, 11> VERIFY_ATTEMPTS{{
 }};
 
 // Background of the verdict label.
-inline const QColor VERIFY_COLOR_NEUTRAL{183, 219, 255};  // no verdict (also at start-up)
-inline const QColor VERIFY_COLOR_MATCH{0, 255, 0};        // an attempt matched
-inline const QColor VERIFY_COLOR_MISMATCH{255, 215, 0};   // nothing matched
+inline constexpr Colour VERIFY_COLOR_NEUTRAL{183, 219, 255};  // no verdict (also at start-up)
+inline constexpr Colour VERIFY_COLOR_MATCH{0, 255, 0};        // an attempt matched
+inline constexpr Colour VERIFY_COLOR_MISMATCH{255, 215, 0};   // nothing matched
 
 // The digest of the whole file named by `path` (a widget's text, used unchanged), or empty text
 // when none could be made.
-QString DigestOfFile(const QString& path, DigestAlgorithm algorithm, int32_t bits);
+std::u16string DigestOfFile(const std::u16string& path, DigestAlgorithm algorithm, int32_t bits);
+// The table texts (report labels, attempt names) are ASCII; this is their UTF-16 form.
+std::u16string WidenAscii(const char* ascii);

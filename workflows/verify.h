@@ -2,17 +2,16 @@
 // user gave.
 #pragma once
 
-#include <QColor>
-#include <QString>
-#include <QStringView>
+#include <string>
+#include <string_view>
 
 #include "workflows/checksum_rows.h"
 
 // Sets the verdict label's text and background, and the status text to the same text.
-void ShowVerifyResult(const QString& text, const QColor& colour);
+void ShowVerifyResult(const std::u16string& text, Colour colour);
 // One attempt: compares the digest of the file in StringCreateFile with StringExpected and, on a
 // match, shows the verdict and sets the series' match flag.
-void VerifyWith(const QString& name, DigestAlgorithm algorithm, int32_t bits);
+void VerifyWith(const std::u16string& name, DigestAlgorithm algorithm, int32_t bits);
 // Runs the attempts in order until one matches; "No file" when StringCreateFile is empty.
 void OnCheck();
 // Lets the user pick the file to check; it becomes the file of both tabs, the previous verdict
@@ -21,7 +20,7 @@ void OnBrowseCheckFile();
 
 // Removes spaces, tabs, CRs and LFs at both ends: a checksum copied from a web page or a
 // terminal often carries them, and they never belong to a checksum.
-QString TrimChecksumText(const QString& text);
+std::u16string TrimChecksumText(std::u16string_view text);
 // Whether `expected` (already trimmed) is the hexadecimal text `digest`, letters in either case.
 // An empty digest means no digest could be made and never matches.
-bool ChecksumTextMatches(QStringView expected, QStringView digest);
+bool ChecksumTextMatches(std::u16string_view expected, std::u16string_view digest);
