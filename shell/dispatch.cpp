@@ -1,6 +1,7 @@
 #include "shell/dispatch.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 #include "shell/about_window.h"
 #include "shell/app.h"
@@ -115,6 +116,11 @@ bool Passes(TypeFilter filter, WidgetEventType type) {
     return false;
 }
 
+// Size changes are handled from the event queue, after whatever is running now (the window's
+// construction among them); a burst of them collapses into one, since OnResize reads the current
+// sizes anyway.
+bool g_size_event_pending = false;
+
 void Run(EventAction action, const UiEvent& event) {
     if (action != nullptr) {
         action(event);
@@ -180,4 +186,20 @@ void DispatchClose(WindowId window) {
 
 void DispatchSize(WindowId window) {
     DispatchEvent({EventKind::SizeEvent, window, WidgetEventType::Activated, {}});
+}
+
+void PostSizeEvent() {
+    if (g_size_event_pending) {
+        return;
+    }
+    g_size_event_pending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            g_size_event_pending = false;
+            if (MainWindowWidget() != nullptr) {
+                DispatchSize(WindowMain);
+            }
+        },
+        Qt::QueuedConnection);
 }

@@ -38,6 +38,8 @@ void DispatchWindowDrop(const DropData& drop);
 void DispatchWidgetDrop(WidgetId widget, const DropData& drop);
 void DispatchClose(WindowId window);
 void DispatchSize(WindowId window);
+// Queues one SizeEvent for WindowMain unless one is already waiting.
+void PostSizeEvent();
 
 // What start-up does with the file named on the command line.
 void RunStartupFile(const QString& path);

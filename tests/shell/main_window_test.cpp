@@ -27,6 +27,7 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/main_window.h"
+#include "shell/main_window_table.h"
 #include "tests/ui_text.h"
 #include "tests/shell/shell_support.h"
 
