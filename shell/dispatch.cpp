@@ -9,6 +9,7 @@
 #include "texttools/actions.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
+#include "ui/checksum_rows.h"
 #include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
 #include "workflows/verify.h"
@@ -22,6 +23,13 @@ enum class TypeFilter { Any, TabChangedOnly, DragStartOnly };
 
 struct WidgetRoute {
     WidgetId widget;
+    TypeFilter filter;
+    EventAction action;
+};
+
+// An entry for one widget of every checksum row: `column` picks it out of the row.
+struct RowRoute {
+    WidgetId ChecksumRow::*column;
     TypeFilter filter;
     EventAction action;
 };
@@ -52,17 +60,6 @@ constexpr WidgetRoute kWidgetRoutes[] = {
     {ButtonAboutOk, TypeFilter::Any, [](const UiEvent&) { CloseAboutWindow(); }},
 
     // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
-    // Each arrow drags the checksum of its own row.
-    {ImageDragMd5, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha1, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_224, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_256, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_384, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_512, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_224, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_256, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_384, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_512, TypeFilter::DragStartOnly, DragChecksum},
     {ButtonCreateBrowse, TypeFilter::Any, [](const UiEvent&) { OnBrowseCreateFile(); }},
     {ButtonGenerate, TypeFilter::Any, [](const UiEvent&) { OnGenerate(); }},
     {ButtonCopySelected, TypeFilter::Any, [](const UiEvent&) { OnCopySelected(); }},
@@ -77,6 +74,12 @@ constexpr WidgetRoute kWidgetRoutes[] = {
     {ButtonRot13FromClipboard, TypeFilter::Any, [](const UiEvent&) { OnRot13FromClipboard(); }},
     {ButtonRot13Clear, TypeFilter::Any, [](const UiEvent&) { OnRot13Clear(); }},
     {ButtonRot13, TypeFilter::Any, [](const UiEvent&) { OnRot13(); }},
+};
+
+// ---- Widget events of the checksum rows, by the column the widget stands in ----------------
+constexpr RowRoute kRowRoutes[] = {
+    // Each arrow drags the checksum of its own row.
+    {&ChecksumRow::dragImage, TypeFilter::DragStartOnly, DragChecksum},
 };
 
 // ---- Command events, by item id (menu, toolbar and shortcut share the ids) ------------------
@@ -142,6 +145,14 @@ void DispatchEvent(const UiEvent& event) {
             if (route.widget == event.id && Passes(route.filter, event.type)) {
                 Run(route.action, event);
                 return;
+            }
+        }
+        for (const RowRoute& route : kRowRoutes) {
+            for (const ChecksumRow& row : CHECKSUM_ROWS) {
+                if (row.*route.column == event.id && Passes(route.filter, event.type)) {
+                    Run(route.action, event);
+                    return;
+                }
             }
         }
         return;

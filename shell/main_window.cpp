@@ -134,8 +134,8 @@ void OpenMainWindow(int x, int y, int width, int height) {
 
 void SetupMainWindow() {
     OpenMainWindow(0, 0, kInnerWidth, kInnerHeight);
-    for (ImageId image : {ImageQuit, ImageNew, ImageClipboard, ImagePin, ImageHelp, ImageAbout}) {
-        DecodeImage(image);
+    for (const ToolRow& tool : kTools) {
+        DecodeImage(tool.image);
     }
 
     auto* toolbar = new QToolBar(g_client);
@@ -144,9 +144,8 @@ void SetupMainWindow() {
     toolbar->setIconSize(QSize(24, 24));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (const ToolRow& tool : kTools) {
-        if (tool.is_separator) {
+        if (tool.separator_before) {
             toolbar->addSeparator();
-            continue;
         }
         QAction* action = MakeCommandAction(tool.item, QString::fromUtf8(tool.label), toolbar);
         const QImage& image = GetImage(tool.image);
@@ -155,6 +154,7 @@ void SetupMainWindow() {
         }
         action->setToolTip(QString::fromUtf8(tool.tooltip));
         action->setCheckable(tool.toggle);
+        action->setEnabled(tool.enabled);
         toolbar->addAction(action);
     }
     g_client->toolbar = toolbar;
@@ -166,7 +166,6 @@ void SetupMainWindow() {
     RouteDropsToWindow();
     g_window->setWindowTitle(AppTitle() + QStringLiteral(" v") + AppVersion());
     static_cast<QComboBox*>(WidgetById(ComboAlgorithm))->setCurrentIndex(0);
-    g_commands[ToolHelp]->setEnabled(false);
 }
 
 // ---- Following the width --------------------------------------------------------------------
@@ -190,13 +189,13 @@ void OnResize() {
         QCoreApplication::sendEvent(g_panel, &resize);
     }
     const int page = PanelPageWidth();
-    for (const ResizeRule& rule : kResizeRules) {
-        QWidget* widget = WidgetById(rule.id);
-        if (widget == nullptr) {
+    for (const WidgetRow& row : kWidgets) {
+        QWidget* widget = WidgetById(row.id);
+        if (widget == nullptr || row.follow == Follow::None) {
             continue;
         }
-        const int x = rule.x_from_right ? page - rule.x_value : rule.x_value;
-        const int w = rule.stretched ? page - rule.w_value : rule.w_value;
+        const int x = row.follow == Follow::Right ? page - row.by : row.x;
+        const int w = row.follow == Follow::Stretch ? page - row.by : row.w;
         widget->setGeometry(x, widget->y(), w, widget->height());
     }
 }

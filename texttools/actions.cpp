@@ -1,8 +1,8 @@
 // Button actions of the text tools: editors by id, the clipboard as Unicode text.
 #include "texttools/actions.h"
 
-#include "ui/widget_ops.h"
 #include "texttools/transforms.h"
+#include "ui/widget_ops.h"
 
 void OnStrike() {
     const std::u16string input = GetWidgetText(EditorStrikeInput);
@@ -13,7 +13,8 @@ void OnStrike() {
     }
     const std::u16string result = StrikeText(input);
     SetWidgetText(EditorStrikeOutput, result);
-    if (GetCheckState(CheckAutoClipboard)) SetClipboardText(result);
+    if (GetCheckState(CheckAutoClipboard))
+        SetClipboardText(result);
 }
 
 void OnNewText() {

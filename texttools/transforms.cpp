@@ -8,7 +8,8 @@ std::u16string StrikeText(std::u16string_view text) {
     result += STRIKE_MARK;
     for (const char16_t c : text) {
         // A struck CR would leave a stray mark in front of every line break.
-        if (c == u'\r') continue;
+        if (c == u'\r')
+            continue;
         result += c;
         result += STRIKE_MARK;
     }

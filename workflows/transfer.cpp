@@ -1,15 +1,17 @@
 // Clipboard report, drag-out and drop-in.
 #include "workflows/transfer.h"
 
+#include "ui/checksum_rows.h"
 #include "ui/widget_ops.h"
-#include "workflows/checksum_rows.h"
+#include "workflows/file_digest.h"
 #include "workflows/generate.h"
 #include "workflows/verify.h"
 
 std::u16string BuildChecksumReport() {
     std::u16string report;
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        if (!GetCheckState(row.check)) continue;
+        if (!GetCheckState(row.check))
+            continue;
         report += WidenAscii(row.reportLabel) + GetWidgetText(row.result) + PLATFORM_LINE_END;
     }
     return report;
@@ -25,9 +27,11 @@ void OnCopySelected() {
 
 void OnDragChecksum(WidgetId image) {
     const ChecksumRow* row = ChecksumRowByDragImage(image);
-    if (row == nullptr) return;
+    if (row == nullptr)
+        return;
     const std::u16string text = GetWidgetText(row->result);
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     StartTextDrag(image, text);
 }
 
@@ -43,7 +47,8 @@ void OnDrop(const DropData& drop) {
         // checksum a different file than the one dropped.
         std::u16string paths;
         for (std::size_t i = 0; i < drop.files.size(); ++i) {
-            if (i > 0) paths += u'\n';
+            if (i > 0)
+                paths += u'\n';
             paths += drop.files[i];
         }
         SetWidgetText(StringCreateFile, paths);

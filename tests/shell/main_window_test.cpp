@@ -29,6 +29,7 @@
 #include "shell/main_window.h"
 #include "shell/main_window_table.h"
 #include "tests/ui_text.h"
+#include "ui/checksum_rows.h"
 #include "tests/shell/shell_support.h"
 
 namespace {
@@ -257,21 +258,11 @@ TEST_F(ShellTest, AmpersandsShowAsThemselves) {
 }
 
 TEST_F(ShellTest, RowsOfOneAlgorithmShareALine) {
-    const WidgetId checks[] = {CheckMd5, CheckSha1, CheckSha2_224, CheckSha2_256, CheckSha2_384,
-                               CheckSha2_512, CheckSha3_224, CheckSha3_256, CheckSha3_384,
-                               CheckSha3_512};
-    const WidgetId fields[] = {StringResultMd5, StringResultSha1, StringResultSha2_224,
-                               StringResultSha2_256, StringResultSha2_384, StringResultSha2_512,
-                               StringResultSha3_224, StringResultSha3_256, StringResultSha3_384,
-                               StringResultSha3_512};
-    const WidgetId arrows[] = {ImageDragMd5, ImageDragSha1, ImageDragSha2_224,
-                               ImageDragSha2_256, ImageDragSha2_384, ImageDragSha2_512,
-                               ImageDragSha3_224, ImageDragSha3_256, ImageDragSha3_384,
-                               ImageDragSha3_512};
+    ASSERT_EQ(CHECKSUM_ROWS.size(), 10u);
     for (int row = 0; row < 10; ++row) {
-        const QRect field = WidgetById(fields[row])->geometry();
-        const QRect arrow = WidgetById(arrows[row])->geometry();
-        const QRect check = WidgetById(checks[row])->geometry();
+        const QRect field = WidgetById(CHECKSUM_ROWS[row].result)->geometry();
+        const QRect arrow = WidgetById(CHECKSUM_ROWS[row].dragImage)->geometry();
+        const QRect check = WidgetById(CHECKSUM_ROWS[row].check)->geometry();
         EXPECT_EQ(field.y(), 90 + 25 * row);
         EXPECT_EQ(arrow.y(), field.y());
         EXPECT_EQ(arrow.x(), field.x() + field.width()) << "arrow right after its field";

@@ -7,8 +7,9 @@
 #include "shell/dispatch.h"
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
-#include "workflows/checksum_rows.h"
+#include "ui/checksum_rows.h"
 #include "workflows/generate.h"
+#include "workflows/verify.h"
 
 namespace {
 

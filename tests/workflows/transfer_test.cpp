@@ -5,7 +5,7 @@
 
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
-#include "workflows/checksum_rows.h"
+#include "ui/checksum_rows.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
 
@@ -24,6 +24,12 @@ QString Field(WidgetId check) {
     return QString();
 }
 
+std::vector<WidgetId> AllChecks() {
+    std::vector<WidgetId> checks;
+    for (const ChecksumRow& row : CHECKSUM_ROWS) checks.push_back(row.check);
+    return checks;
+}
+
 // ---- Clipboard report ----------------------------------------------------------------------
 
 struct ReportCase {
@@ -39,10 +45,7 @@ std::vector<ReportCase> ReportCases() {
         {"NothingTicked", true, {}, false, QString()},
         {"Md5AndSha3_512", true, {CheckSha3_512, CheckMd5}, false,
          "MD5:  " + Field(CheckMd5) + kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
-        {"AllTen", true,
-         {CheckMd5, CheckSha1, CheckSha2_224, CheckSha2_256, CheckSha2_384, CheckSha2_512,
-          CheckSha3_224, CheckSha3_256, CheckSha3_384, CheckSha3_512},
-         true,
+        {"AllTen", true, AllChecks(), true,
          "MD5:  " + Field(CheckMd5) + kEol + "SHA1: " + Field(CheckSha1) + kEol +
              "SHA-2 224: " + Field(CheckSha2_224) + kEol + "SHA-2 256: " + Field(CheckSha2_256) +
              kEol + "SHA-2 384: " + Field(CheckSha2_384) + kEol + "SHA-2 512: " +

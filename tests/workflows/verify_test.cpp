@@ -5,7 +5,7 @@
 
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
-#include "workflows/checksum_rows.h"
+#include "ui/checksum_rows.h"
 #include "workflows/verify.h"
 
 namespace {
