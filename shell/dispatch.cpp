@@ -7,11 +7,11 @@
 #include "shell/app.h"
 #include "shell/main_window.h"
 #include "texttools/actions.h"
-#include "workflows/generate.h"
-#include "workflows/transfer.h"
 #include "ui/checksum_rows.h"
 #include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
+#include "workflows/generate.h"
+#include "workflows/transfer.h"
 #include "workflows/verify.h"
 
 namespace {
@@ -56,7 +56,8 @@ void CheckIfAuto(const UiEvent&) {
 // ---- Widget events, by widget id ------------------------------------------------------------
 constexpr WidgetRoute kWidgetRoutes[] = {
     // The status text belongs to the tab it was written on; the result fields keep theirs.
-    {PanelMain, TypeFilter::TabChangedOnly, [](const UiEvent&) { SetStatusText(std::u16string()); }},
+    {PanelMain, TypeFilter::TabChangedOnly,
+     [](const UiEvent&) { SetStatusText(std::u16string()); }},
     {ButtonAboutOk, TypeFilter::Any, [](const UiEvent&) { CloseAboutWindow(); }},
 
     // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
