@@ -48,7 +48,8 @@ void StartTextDrag(WidgetId source, const std::u16string& text);
 // The file system's name for a path the user typed, picked or dropped, encoded the way the
 // toolkit's own file classes encode it.
 std::filesystem::path LocalFilePath(const std::u16string& path);
-// Runs `job` on the window's thread once the event loop takes it, after whatever runs now. Safe
-// to call from any thread: workers hand their results back through it, since only the window's
-// thread may touch widgets. Without an event loop the job is dropped.
+// Runs `job` on the window's thread once the event loop takes it, after whatever runs now and
+// after every job handed over before it. Safe to call from any thread: workers hand their results
+// back through it, since only the window's thread may touch widgets. Without an event loop (no
+// application object) the job is dropped.
 void RunOnUiThread(std::function<void()> job);

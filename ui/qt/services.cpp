@@ -2,6 +2,9 @@
 // dialog, text drag, file names and the event loop.
 #include "ui/widget_ops.h"
 
+#include <deque>
+#include <mutex>
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDrag>
@@ -65,11 +68,36 @@ std::filesystem::path LocalFilePath(const std::u16string& path) {
 #endif
 }
 
+namespace {
+
+// Jobs for the window's thread wait here, in the order they came, and one queued call on the
+// application object drains them. The queue has a lock of its own, so the handing over is visible
+// to thread checkers that cannot see inside the toolkit, and a burst of jobs costs one event.
+std::mutex g_jobs_lock;
+std::deque<std::function<void()>> g_jobs;
+
+void RunWaitingJobs() {
+    std::deque<std::function<void()>> jobs;
+    {
+        const std::lock_guard<std::mutex> lock(g_jobs_lock);
+        jobs.swap(g_jobs);
+    }
+    for (std::function<void()>& job : jobs) {
+        job();
+    }
+}
+
+} // namespace
+
 void RunOnUiThread(std::function<void()> job) {
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr || !job) {
         return;
     }
-    // A queued call on the application object runs on the thread that owns it, the window's.
-    QMetaObject::invokeMethod(application, std::move(job), Qt::QueuedConnection);
+    const std::lock_guard<std::mutex> lock(g_jobs_lock);
+    g_jobs.push_back(std::move(job));
+    if (g_jobs.size() == 1) {
+        // A queued call on the application object runs on the thread that owns it, the window's.
+        QMetaObject::invokeMethod(application, RunWaitingJobs, Qt::QueuedConnection);
+    }
 }
