@@ -2,6 +2,7 @@
 // OpenSSL and zlib, hexadecimal text, and the CPU tiers every kernel test runs under.
 #pragma once
 
+#include "digest/dispatch.h"
 #include "digest/registry.h"
 
 #include <gtest/gtest.h>
@@ -58,13 +59,20 @@ uint64_t test_seed();
 
 // ---- CPU tiers ----------------------------------------------------------------------------
 
+// "<operation>_<variant>" of a kernel table row, as a test name ("crc32_vpclmul_avx2").
+std::string kernel_row_label(const KernelRow& row);
+
 struct CpuTier {
-    const char* name;
+    std::string name;
     uint32_t required; // features the CPU must have for the tier to run
     uint32_t allowed;  // the limit handed to cpu_features_limit
 };
 
-extern const CpuTier kCpuTiers[4];
+// Read from the kernel table: "portable" (no features), then one tier per distinct set of
+// features a CPU-specific row needs, limited to exactly that set and named after the first row
+// needing it (so each row is the one chosen for its operation in at least one tier), and last
+// "native", everything this CPU has, as the program runs.
+std::vector<CpuTier> cpu_tiers();
 
 // Names the tier in test listings.
 void PrintTo(const CpuTier& tier, std::ostream* out);
