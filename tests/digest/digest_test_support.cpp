@@ -11,6 +11,8 @@
 #include <cstring>
 #include <random>
 
+#include <stdlib.h>
+
 const DigestCase& digest_case(std::string_view name) {
     for (const DigestCase& digest : kAllDigests) {
         if (name == digest.name) {
@@ -133,6 +135,31 @@ std::filesystem::path vectors_dir() {
         return dir;
     }
     return ORVANE_VECTORS_DIR;
+}
+
+void TempDirTest::SetUp() {
+    char pattern[] = "/tmp/digest_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+}
+
+void TempDirTest::TearDown() {
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+std::filesystem::path TempDirTest::write_file(const std::string& name, const Bytes& bytes) {
+    const std::filesystem::path path = dir_ / name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (file != nullptr) {
+        if (!bytes.empty()) {
+            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        }
+        std::fclose(file);
+    }
+    return path;
 }
 
 uint64_t test_seed() {

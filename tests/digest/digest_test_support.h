@@ -3,6 +3,7 @@
 #pragma once
 
 #include "digest/dispatch.h"
+#include "digest/file_io_test_hook.h"
 #include "digest/registry.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -56,6 +58,26 @@ std::filesystem::path vectors_dir();
 
 // The seed for randomised tests: $ORVANE_TEST_SEED when set, otherwise a fresh one.
 uint64_t test_seed();
+
+// A fresh temporary folder for each test, removed with all it holds afterwards.
+class TempDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes `bytes` to a file of that name in the folder and returns its path.
+    std::filesystem::path write_file(const std::string& name, const Bytes& bytes);
+
+    std::filesystem::path dir_;
+};
+
+// Installs a file-layer hook (file_io_test_hook.h) for the life of the scope.
+class ScopedDigestIoHook {
+  public:
+    explicit ScopedDigestIoHook(DigestIoTestHook hook) { digest_io_set_test_hook(std::move(hook)); }
+    ~ScopedDigestIoHook() { digest_io_set_test_hook({}); }
+    ScopedDigestIoHook(const ScopedDigestIoHook&) = delete;
+    ScopedDigestIoHook& operator=(const ScopedDigestIoHook&) = delete;
+};
 
 // ---- CPU tiers ----------------------------------------------------------------------------
 
