@@ -12,26 +12,39 @@
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
 
-bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file) {
+bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file, int* error) {
     // O_NONBLOCK keeps open() from waiting for a writer when the path names a FIFO; it is
     // cleared below once the file is known to be one that can be read to its end.
     int fd = -1;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    // On a refusal `error` gets the system's error number, or 0 when the kind was refused.
+    const auto refuse = [&](int code) {
+        if (error != nullptr) {
+            *error = code;
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return false;
+    };
+    if (fd < 0) {
+        return refuse(errno);
     }
 
     // A directory opens fine on Linux, and FIFOs, sockets and character devices such as
     // /dev/zero either block or never end: only regular files and block devices have a length.
     struct stat info {};
-    const bool readable_to_end =
-        ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode));
-    const int flags = readable_to_end ? ::fcntl(fd, F_GETFL) : -1;
+    if (::fstat(fd, &info) != 0) {
+        return refuse(errno);
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
+        return refuse(0);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        ::close(fd);
-        return false;
+        return refuse(errno);
     }
     file->native = fd;
     return true;
@@ -50,7 +63,25 @@ bool digest_io_seek(DigestIoFile file, int64_t offset) {
     return end >= 0 && target >= end;
 }
 
-int64_t digest_io_read(DigestIoFile file, uint8_t* buffer, uint32_t size) {
+int64_t digest_io_size(DigestIoFile file) {
+    const int fd = static_cast<int>(file.native);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return -1;
+    }
+    if (!S_ISBLK(info.st_mode)) {
+        return info.st_size;
+    }
+    // A block device reports no size in stat; its end is where seeking to the end lands.
+    const off_t here = ::lseek(fd, 0, SEEK_CUR);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (here < 0 || ::lseek(fd, here, SEEK_SET) != here) {
+        return -1;
+    }
+    return end;
+}
+
+int64_t digest_io_read(DigestIoFile file, uint8_t* buffer, uint32_t size, int* error) {
     const int fd = static_cast<int>(file.native);
     uint32_t filled = 0;
     // read() may deliver less than asked without being at the end (a signal, a network or
@@ -62,6 +93,9 @@ int64_t digest_io_read(DigestIoFile file, uint8_t* buffer, uint32_t size) {
         } else if (got == 0) {
             break;
         } else if (errno != EINTR) {
+            if (error != nullptr) {
+                *error = errno;
+            }
             return -1;
         }
     }
