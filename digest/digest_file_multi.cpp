@@ -224,6 +224,13 @@ class Progress {
         callback_(done, std::max(done, size_));
     }
 
+    // The last call, once every digest is made: all that was read is the total.
+    void finish(int64_t done) {
+        if (callback_) {
+            callback_(done, done);
+        }
+    }
+
   private:
     const DigestProgress& callback_;
     int64_t size_;
@@ -401,7 +408,7 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
                 result.digests[i] = digest_to_hex(jobs[static_cast<size_t>(job_of[i])].context);
             }
         }
-        progress.report(result.bytes_read, true);
+        progress.finish(result.bytes_read);
     } else if (result.error != 0) {
         result.error_text = std::generic_category().message(result.error);
     }
