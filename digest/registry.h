@@ -30,8 +30,8 @@ inline constexpr uint32_t DIGEST_READ_CHUNK = 0x100000;
 // The head every algorithm's context begins with. The algorithm's private state follows it in
 // the same allocation; nothing outside the algorithm's own unit reads that state.
 struct DigestContext {
-    int32_t bits;       // digest length in bits: 32, 128, 160, 224, 256, 384 or 512
-    uint8_t digest[64]; // after finish: the first bits/8 bytes, in standard output order
+    int32_t bits;        // digest length in bits: 32, 128, 160, 224, 256, 384 or 512
+    uint8_t digest[64];  // after finish: the first bits/8 bytes, in standard output order
 };
 
 // One registry entry: an algorithm as an identifier and four operations.
@@ -69,7 +69,7 @@ std::string digest_to_hex(const DigestContext* context);
 std::string digest_file(const std::filesystem::path& path, DigestAlgorithm algorithm,
                         int32_t bits = 0, int64_t offset = 0, int64_t length = -1);
 
-// ---- Several digests in one pass --------------------------------------------------------------
+// ---- Several digests in one pass ----------------------------------------------------------
 
 // One digest wanted from digest_file_multi: an algorithm (or -1) and the bits given to create.
 struct DigestRequest {
@@ -86,7 +86,7 @@ enum DigestOutcome : int32_t {
     DIGEST_NOT_A_FILE,    // a folder, FIFO, socket or character device: nothing with an end
     DIGEST_OPEN_FAILED,   // the file could not be opened for another reason (see error)
     DIGEST_READ_FAILED,   // a read failed part-way (or no memory for the read buffers)
-    DIGEST_CHANGED,       // the file changed while it was read
+    DIGEST_CHANGED,       // the file changed while it was read (not yet detected)
 };
 
 // What digest_file_multi returns.
@@ -113,7 +113,7 @@ using DigestProgress = std::function<void(int64_t done, int64_t total)>;
 // few pieces whatever the file's size. Repeated requests are computed once.
 // `progress`, when given, is called on the calling thread: once with 0 before the first read,
 // then between pieces at most about 20 times a second, and once with (total, total) when every
-// digest is complete. It must not throw.
+// digest is complete. Should it throw, the pass is abandoned and the exception passes on.
 // `cancel`, when given, is polled between pieces: once it is true, no further piece is read,
 // every worker stops after the piece in hand, and the call returns DIGEST_CANCELLED. It may be
 // set from any thread (the progress callback included).
