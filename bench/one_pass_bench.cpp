@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,7 +82,17 @@ bool make_sparse_file(const std::filesystem::path& path, int64_t gib) {
 
 std::filesystem::path g_file;
 
+// CPU seconds of the whole process (every thread) so far: the benchmark's own CPU column counts
+// the calling thread only.
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void bm_ten_calls(benchmark::State& state) {
+    const double cpu = process_cpu_seconds();
     for (auto _ : state) {
         for (const DigestRequest& request : k_ten) {
             const std::string hex = digest_file(g_file, request.algorithm, request.bits);
@@ -90,21 +101,25 @@ void bm_ten_calls(benchmark::State& state) {
             benchmark::DoNotOptimize(hex.data());
         }
     }
+    state.counters["process_cpu_s"] = process_cpu_seconds() - cpu;
 }
 
 void bm_one_pass(benchmark::State& state) {
+    const double cpu = process_cpu_seconds();
     for (auto _ : state) {
         const DigestMultiResult result = digest_file_multi(g_file, k_ten);
         if (result.outcome != DIGEST_DONE)
             state.SkipWithError("digest_file_multi failed");
         benchmark::DoNotOptimize(result.digests.data());
     }
+    state.counters["process_cpu_s"] = process_cpu_seconds() - cpu;
 }
 
 // Keeps the fastest wall-clock time of each benchmark.
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpu_seconds; // of the fastest run
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
@@ -112,8 +127,11 @@ class FastestReporter : public benchmark::ConsoleReporter {
             const double s = run.real_accumulated_time / static_cast<double>(run.iterations);
             const std::string& key = run.run_name.function_name;
             const auto it = seconds.find(key);
-            if (it == seconds.end() || s < it->second)
+            if (it == seconds.end() || s < it->second) {
                 seconds[key] = s;
+                const auto cpu = run.counters.find("process_cpu_s");
+                cpu_seconds[key] = cpu == run.counters.end() ? 0 : cpu->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -226,8 +244,10 @@ int main(int argc, char** argv) {
         reporter.seconds.count("digest_file_multi") ? reporter.seconds["digest_file_multi"] : 0;
     std::printf("Generate's ten digests of a cached file of %lld MiB (fastest of the runs):\n",
                 static_cast<long long>(file_mib));
-    std::printf("  ten digest_file calls  %8.2f s\n", ten);
-    std::printf("  digest_file_multi      %8.2f s\n", one);
+    std::printf("  ten digest_file calls  %8.2f s  (process CPU %.2f s)\n", ten,
+                reporter.cpu_seconds["ten_digest_file_calls"]);
+    std::printf("  digest_file_multi      %8.2f s  (process CPU %.2f s)\n", one,
+                reporter.cpu_seconds["digest_file_multi"]);
     if (ten > 0 && one > 0) {
         std::printf("  ratio                  %8.3fx  (target %.2fx or less)%s\n", one / ten,
                     k_target, one / ten <= k_target ? "" : "  (above)");
