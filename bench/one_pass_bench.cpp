@@ -18,13 +18,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,14 +108,60 @@ void bm_ten_calls(benchmark::State& state) {
     state.counters["process_cpu_s"] = process_cpu_seconds() - cpu;
 }
 
+// The largest CPU time of any one thread other than the caller while `work` runs, sampled from
+// /proc every 20 ms: the busiest worker's share of a pass, which is how long the pass takes when
+// every worker has a core to itself, whatever else the machine runs at the time.
+double busiest_thread_seconds(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::map<std::string, double> seen;
+    const std::string caller = std::to_string(gettid());
+    std::thread sampler([&] {
+        const std::string self = std::to_string(gettid());
+        const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+        while (!done.load()) {
+            std::error_code error;
+            for (const auto& entry :
+                 std::filesystem::directory_iterator("/proc/self/task", error)) {
+                const std::string tid = entry.path().filename().string();
+                std::ifstream in(entry.path() / "stat");
+                std::string text((std::istreambuf_iterator<char>(in)), {});
+                const size_t close = text.rfind(')');
+                if (tid == caller || tid == self || close == std::string::npos)
+                    continue;
+                // after the name: field 3 (state) onwards; utime and stime are fields 14 and 15
+                std::istringstream fields(text.substr(close + 2));
+                std::string field;
+                double ticks = 0;
+                for (int i = 3; i <= 15 && fields >> field; ++i) {
+                    if (i >= 14)
+                        ticks += std::stod(field);
+                }
+                seen[tid] = std::max(seen[tid], ticks / tick);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    work();
+    done.store(true);
+    sampler.join();
+    double busiest = 0;
+    for (const auto& [tid, seconds] : seen)
+        busiest = std::max(busiest, seconds);
+    return busiest;
+}
+
 void bm_one_pass(benchmark::State& state) {
     const double cpu = process_cpu_seconds();
+    double busiest = 0;
     for (auto _ : state) {
-        const DigestMultiResult result = digest_file_multi(g_file, k_ten);
-        if (result.outcome != DIGEST_DONE)
-            state.SkipWithError("digest_file_multi failed");
-        benchmark::DoNotOptimize(result.digests.data());
+        busiest = busiest_thread_seconds([&] {
+            const DigestMultiResult result = digest_file_multi(g_file, k_ten);
+            if (result.outcome != DIGEST_DONE)
+                state.SkipWithError("digest_file_multi failed");
+            benchmark::DoNotOptimize(result.digests.data());
+        });
     }
+    state.counters["busiest_thread_cpu_s"] = busiest;
     state.counters["process_cpu_s"] = process_cpu_seconds() - cpu;
 }
 
@@ -119,7 +169,8 @@ void bm_one_pass(benchmark::State& state) {
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
-    std::map<std::string, double> cpu_seconds; // of the fastest run
+    std::map<std::string, double> cpu_seconds;     // of the fastest run
+    std::map<std::string, double> busiest_seconds; // of the fastest run
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
@@ -131,6 +182,8 @@ class FastestReporter : public benchmark::ConsoleReporter {
                 seconds[key] = s;
                 const auto cpu = run.counters.find("process_cpu_s");
                 cpu_seconds[key] = cpu == run.counters.end() ? 0 : cpu->second.value;
+                const auto busiest = run.counters.find("busiest_thread_cpu_s");
+                busiest_seconds[key] = busiest == run.counters.end() ? 0 : busiest->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -251,6 +304,13 @@ int main(int argc, char** argv) {
     if (ten > 0 && one > 0) {
         std::printf("  ratio                  %8.3fx  (target %.2fx or less)%s\n", one / ten,
                     k_target, one / ten <= k_target ? "" : "  (above)");
+    }
+    const double busiest = reporter.busiest_seconds["digest_file_multi"];
+    const double ten_cpu = reporter.cpu_seconds["ten_digest_file_calls"];
+    if (busiest > 0 && ten_cpu > 0) {
+        std::printf("  busiest worker's CPU   %8.2f s: with a core per worker about %.3fx of the "
+                    "ten calls' CPU\n",
+                    busiest, busiest / ten_cpu);
     }
     std::printf("Peak resident memory of a process (VmHWM):\n");
     std::printf("  that only starts                    %8ld KiB\n", rss_start);
