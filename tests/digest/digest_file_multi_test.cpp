@@ -110,7 +110,7 @@ TEST_P(DigestFileMultiTier, SameTextsAsDigestFile) {
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiers, DigestFileMultiTier, ::testing::ValuesIn(kCpuTiers),
+INSTANTIATE_TEST_SUITE_P(Tiers, DigestFileMultiTier, ::testing::ValuesIn(cpu_tiers()),
                          tier_test_name);
 
 class DigestFileMulti : public ::testing::Test {
