@@ -34,6 +34,8 @@ Colour GetWidgetBackground(WidgetId widget);
 // ---- Status bar field 0 -------------------------------------------------------------------
 std::u16string GetStatusText();
 void SetStatusText(const std::u16string& text);
+// The status bar's progress field, 0 to 100 (0: nothing in progress).
+void SetProgress(int percent);
 
 // ---- Platform services --------------------------------------------------------------------
 // A modal message box on the main window with one OK button; returns when it is closed.

@@ -1,12 +1,15 @@
 // The widget operations over Qt: widgets are found by id in the widget registry.
 #include "ui/widget_ops.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 
 #include "ui/qt/text.h"
 #include "ui/qt/widget_registry.h"
@@ -102,5 +105,11 @@ std::u16string GetStatusText() {
 void SetStatusText(const std::u16string& text) {
     if (auto* label = qobject_cast<QLabel*>(StatusField0())) {
         label->setText(ToQString(text));
+    }
+}
+
+void SetProgress(int percent) {
+    if (auto* bar = qobject_cast<QProgressBar*>(StatusProgressField())) {
+        bar->setValue(std::clamp(percent, bar->minimum(), bar->maximum()));
     }
 }

@@ -8,6 +8,7 @@ namespace {
 std::array<QWidget*, WIDGET_COUNT> g_widgets{};
 QWidget* g_main_window = nullptr;
 QWidget* g_status_field = nullptr;
+QWidget* g_progress_field = nullptr;
 
 } // namespace
 
@@ -35,4 +36,10 @@ QWidget* StatusField0() {
 }
 void RegisterStatusField0(QWidget* label) {
     g_status_field = label;
+}
+QWidget* StatusProgressField() {
+    return g_progress_field;
+}
+void RegisterStatusProgressField(QWidget* bar) {
+    g_progress_field = bar;
 }

@@ -13,3 +13,5 @@ QWidget* MainWindowWidget();                       // nullptr while there is non
 void RegisterMainWindow(QWidget* window);          // nullptr forgets it
 QWidget* StatusField0();                           // the message label in field 0
 void RegisterStatusField0(QWidget* label);         // nullptr forgets it
+QWidget* StatusProgressField();                    // the progress bar in field 1
+void RegisterStatusProgressField(QWidget* bar);    // nullptr forgets it
