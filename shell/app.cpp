@@ -1,6 +1,7 @@
 #include "shell/app.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "shell/dispatch.h"
 #include "shell/images.h"
 #include "shell/main_window.h"
+#include "workflows/checksum_job.h"
 
 namespace {
 
@@ -213,6 +215,9 @@ int RunApplication(int argc, char** argv) {
 void SetExitFunction(ExitFunction function) { g_exit_function = function; }
 
 void ExitProgram() {
+    // A checksum pass is not waited for: it is cancelled, and if its worker thread is still
+    // alive the process ends without the static destructors the worker might still use.
+    const bool worker_alive = AbandonChecksumJobs();
     CloseAboutWindow();
     DestroyMainWindow();
     ReleaseImages();
@@ -221,6 +226,10 @@ void ExitProgram() {
     if (g_exit_function != nullptr) {
         g_exit_function(0);
         return;
+    }
+    if (worker_alive) {
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     ExitProcess(0);
 }

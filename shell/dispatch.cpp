@@ -10,6 +10,7 @@
 #include "ui/checksum_rows.h"
 #include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
+#include "workflows/checksum_job.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
@@ -106,6 +107,7 @@ constexpr KindRoute kKindRoutes[] = {
     // Whichever window the close command came from, the program ends.
     {EventKind::CloseEvent, [](const UiEvent&) { ExitProgram(); }},
     {EventKind::SizeEvent, [](const UiEvent&) { OnResize(); }},
+    {EventKind::CancelEvent, [](const UiEvent&) { OnCancelChecksums(); }},
 };
 
 bool Passes(TypeFilter filter, WidgetEventType type) {
@@ -198,6 +200,10 @@ void DispatchClose(WindowId window) {
 
 void DispatchSize(WindowId window) {
     DispatchEvent({EventKind::SizeEvent, window, WidgetEventType::Activated, {}});
+}
+
+void DispatchCancel() {
+    DispatchEvent({EventKind::CancelEvent, WindowMain, WidgetEventType::Activated, {}});
 }
 
 void PostSizeEvent() {

@@ -14,6 +14,7 @@ enum class EventKind {
     WidgetDropEvent,  // id: the widget; drop: the text dropped on it
     CloseEvent,       // id: the window whose close command came
     SizeEvent,        // id: the window whose inner size changed
+    CancelEvent,      // Esc in the main window: stop what runs in the background
 };
 
 enum class WidgetEventType {
@@ -38,6 +39,7 @@ void DispatchWindowDrop(const DropData& drop);
 void DispatchWidgetDrop(WidgetId widget, const DropData& drop);
 void DispatchClose(WindowId window);
 void DispatchSize(WindowId window);
+void DispatchCancel();
 // Queues one SizeEvent for WindowMain unless one is already waiting.
 void PostSizeEvent();
 

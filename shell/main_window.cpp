@@ -91,6 +91,12 @@ void OpenMainWindow(int x, int y, int width, int height) {
     quit->setContext(Qt::WindowShortcut);
     QObject::connect(quit, &QShortcut::activated, [] { DispatchCommand(MenuQuit); });
 
+    // Esc stops a checksum pass wherever the focus is in this window: text fields leave Esc
+    // to the window's shortcuts.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), g_window);
+    cancel->setContext(Qt::WindowShortcut);
+    QObject::connect(cancel, &QShortcut::activated, [] { DispatchCancel(); });
+
     g_client = new ClientArea(g_window);
     g_window->setCentralWidget(g_client);
 
@@ -105,6 +111,7 @@ void OpenMainWindow(int x, int y, int width, int height) {
     g_progress->setTextVisible(false);
     g_progress->setFixedWidth(kProgressWidth);
     g_client->status->addPermanentWidget(g_progress);
+    RegisterStatusProgressField(g_progress);
 
     QMenuBar* menus = g_window->menuBar();
     QMenu* file = menus->addMenu(QStringLiteral("File"));
@@ -230,6 +237,7 @@ void DestroyMainWindow() {
     g_progress = nullptr;
     RegisterMainWindow(nullptr);
     RegisterStatusField0(nullptr);
+    RegisterStatusProgressField(nullptr);
     for (int id = PanelMain; id <= EditorRot13Input; ++id) {
         RegisterWidget(WidgetId(id), nullptr);
     }

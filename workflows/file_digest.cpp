@@ -3,12 +3,10 @@
 
 #include "ui/widget_ops.h"
 
-std::u16string DigestOfFile(const std::u16string& path, DigestAlgorithm algorithm, int32_t bits) {
-    // The system call would stop at a NUL and open a different, shorter name.
+std::filesystem::path FileOfPathText(const std::u16string& path) {
     if (path.find(u'\0') != std::u16string::npos)
-        return std::u16string();
-    const std::string hex = digest_file(LocalFilePath(path), algorithm, bits, 0, -1);
-    return std::u16string(hex.begin(), hex.end()); // ASCII hexadecimal digits
+        return std::filesystem::path();
+    return LocalFilePath(path);
 }
 
 std::u16string WidenAscii(const char* ascii) {
@@ -16,4 +14,8 @@ std::u16string WidenAscii(const char* ascii) {
     for (; *ascii != '\0'; ++ascii)
         text += char16_t(static_cast<unsigned char>(*ascii));
     return text;
+}
+
+std::u16string WidenAscii(const std::string& ascii) {
+    return WidenAscii(ascii.c_str());
 }

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "digest/registry.h"
 
-// The digest of the whole file named by `path` (a widget's text, used unchanged), or empty text
-// when none could be made.
-std::u16string DigestOfFile(const std::u16string& path, DigestAlgorithm algorithm, int32_t bits);
-// The table texts (report labels, attempt names) are ASCII; this is their UTF-16 form.
+// The file system's name of a widget's path text, used unchanged. A text with a NUL in it names
+// no file (the system would stop at the NUL and open a shorter name): it gives an empty name,
+// which opens nothing.
+std::filesystem::path FileOfPathText(const std::u16string& path);
+// The table texts (report labels, attempt names) and digest texts are ASCII; this is their
+// UTF-16 form.
 std::u16string WidenAscii(const char* ascii);
+std::u16string WidenAscii(const std::string& ascii);

@@ -3,6 +3,7 @@
 
 #include "ui/checksum_rows.h"
 #include "ui/widget_ops.h"
+#include "workflows/checksum_job.h"
 #include "workflows/file_digest.h"
 #include "workflows/verify.h"
 
@@ -10,11 +11,26 @@ void OnGenerate() {
     const std::u16string path = GetWidgetText(StringCreateFile);
     if (path.empty())
         return;
-    // Each field is written as soon as its digest is done, so a failed digest empties its field.
+    // The ten digests come from one pass over the file, off the window's thread; the fields are
+    // filled all at once when it ends. Until then none shows a checksum of another file.
+    std::vector<DigestRequest> requests;
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        SetWidgetText(row.result, DigestOfFile(path, row.algorithm, row.bits));
+        SetWidgetText(row.result, std::u16string());
+        requests.push_back({row.algorithm, row.bits});
     }
     EnableWidget(ButtonCopySelected, true);
+    StartChecksumJob(FileOfPathText(path), std::move(requests), u"Computing checksums",
+                     [path](const DigestMultiResult& result) {
+                         for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
+                             SetWidgetText(CHECKSUM_ROWS[i].result,
+                                           i < result.digests.size()
+                                               ? WidenAscii(result.digests[i])
+                                               : std::u16string());
+                         }
+                         SetStatusText(FileWasUnreadable(result)
+                                           ? CannotReadText(path, UnreadableReason(result))
+                                           : std::u16string());
+                     });
 }
 
 void OnNewChecksum() {
@@ -23,11 +39,15 @@ void OnNewChecksum() {
     SetWidgetText(StringExpected, std::u16string());
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         SetWidgetText(row.result, std::u16string());
-    // StringCheckFile, the check boxes and "To Clipboard" keep their state on purpose.
+    // StringCheckFile, the check boxes and "To Clipboard" keep their state on purpose. A pass
+    // still running is about what was just cleared.
+    CancelChecksumJob();
 }
 
 void OnBrowseCreateFile() {
     SetStatusText(std::u16string());
+    // Asking for another file is a new request: the running pass is not waited for.
+    CancelChecksumJob();
     const std::u16string path = AskOpenFileName();
     if (path.empty())
         return;

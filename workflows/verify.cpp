@@ -1,14 +1,13 @@
-// The Verify workflow: eleven attempts, first match wins, verdict in colour and status text.
+// The Verify workflow: the attempts that can match, first match wins, verdict in colour and
+// status text.
 #include "workflows/verify.h"
 
 #include "ui/widget_ops.h"
+#include "workflows/checksum_job.h"
 #include "workflows/file_digest.h"
 #include "workflows/generate.h"
 
 namespace {
-
-// Set by VerifyWith when an attempt matched; cleared by OnCheck before the first attempt.
-bool MatchFound = false;
 
 bool IsEdgeSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -16,6 +15,31 @@ bool IsEdgeSpace(char16_t c) {
 
 char16_t FoldHexLetter(char16_t c) {
     return (c >= u'A' && c <= u'F') ? char16_t(c - u'A' + u'a') : c;
+}
+
+bool IsHexadecimal(std::u16string_view text) {
+    for (const char16_t c : text) {
+        const char16_t folded = FoldHexLetter(c);
+        if (!((folded >= u'0' && folded <= u'9') || (folded >= u'a' && folded <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+// Length of the digest text (two hexadecimal digits per byte) of an attempt.
+std::size_t DigestTextLength(DigestAlgorithm algorithm, int32_t bits) {
+    switch (algorithm) {
+    case DIGEST_CRC32:
+        return 8;
+    case DIGEST_MD5:
+        return 32;
+    case DIGEST_SHA1:
+        return 40;
+    case DIGEST_SHA2:
+    case DIGEST_SHA3:
+        return std::size_t(bits == 0 ? 256 : bits) / 4;
+    }
+    return 0;
 }
 
 } // namespace
@@ -28,6 +52,15 @@ std::u16string TrimChecksumText(std::u16string_view text) {
     while (end > begin && IsEdgeSpace(text[end - 1]))
         --end;
     return std::u16string(text.substr(begin, end - begin));
+}
+
+std::vector<VerifyAttempt> AttemptsOfTextLength(std::size_t length) {
+    std::vector<VerifyAttempt> attempts;
+    for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
+        if (DigestTextLength(attempt.algorithm, attempt.bits) == length)
+            attempts.push_back(attempt);
+    }
+    return attempts;
 }
 
 bool ChecksumTextMatches(std::u16string_view expected, std::u16string_view digest) {
@@ -48,37 +81,60 @@ void ShowVerifyResult(const std::u16string& text, Colour colour) {
     SetStatusText(text);
 }
 
-void VerifyWith(const std::u16string& name, DigestAlgorithm algorithm, int32_t bits) {
-    const std::u16string path = GetWidgetText(StringCreateFile);
-    const std::u16string digest = DigestOfFile(path, algorithm, bits);
-    const std::u16string expected = TrimChecksumText(GetWidgetText(StringExpected));
+bool VerifyWith(const std::u16string& name, std::u16string_view expected,
+                std::u16string_view digest) {
     if (!ChecksumTextMatches(expected, digest))
-        return;
+        return false;
     ShowVerifyResult(u"OK - " + name + u" Match", VERIFY_COLOR_MATCH);
     SetStatusText(name + u" Match");
-    MatchFound = true;
+    return true;
 }
 
 void OnCheck() {
+    // The latest request wins over a pass still running.
+    CancelChecksumJob();
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
     const std::u16string path = GetWidgetText(StringCreateFile);
     if (path.empty()) {
         ShowMessageBox(u"No file", u"Select a file to check");
         return;
     }
-    MatchFound = false;
-    for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
-        if (MatchFound)
-            break;
-        VerifyWith(WidenAscii(attempt.name), attempt.algorithm, attempt.bits);
+    const std::u16string noMatch = u"This checksum does not match for " + path;
+    const std::u16string expected = TrimChecksumText(GetWidgetText(StringExpected));
+    // A digest text is lowercase hexadecimal of its algorithm's fixed length, so only the
+    // attempts of the expected text's length can match it, and a text of no such length or with
+    // other characters matches none: its verdict needs no read of the file.
+    std::vector<VerifyAttempt> attempts;
+    if (IsHexadecimal(expected))
+        attempts = AttemptsOfTextLength(expected.size());
+    if (attempts.empty()) {
+        ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
+        return;
     }
-    if (!MatchFound) {
-        ShowVerifyResult(u"This checksum does not match for " + path, VERIFY_COLOR_MISMATCH);
-    }
+    std::vector<DigestRequest> requests;
+    for (const VerifyAttempt& attempt : attempts)
+        requests.push_back({attempt.algorithm, attempt.bits});
+    StartChecksumJob(
+        FileOfPathText(path), std::move(requests), u"Checking",
+        [attempts, expected, noMatch](const DigestMultiResult& result) {
+            for (std::size_t i = 0; i < attempts.size() && i < result.digests.size(); ++i) {
+                if (VerifyWith(WidenAscii(attempts[i].name), expected,
+                               WidenAscii(result.digests[i])))
+                    return;
+            }
+            ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
+            if (FileWasUnreadable(result)) {
+                const std::u16string reason = UnreadableReason(result);
+                SetStatusText(noMatch + u" (cannot read it" +
+                              (reason.empty() ? std::u16string() : u": " + reason) + u")");
+            }
+        });
 }
 
 void OnBrowseCheckFile() {
     SetStatusText(std::u16string());
+    // Asking for another file is a new request: the running pass is not waited for.
+    CancelChecksumJob();
     const std::u16string path = AskOpenFileName();
     if (path.empty())
         return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "digest/registry.h"
 #include "ui/widget_ops.h"
@@ -39,10 +40,14 @@ inline constexpr Colour VERIFY_COLOR_MISMATCH{255, 215, 0};  // nothing matched
 
 // Sets the verdict label's text and background, and the status text to the same text.
 void ShowVerifyResult(const std::u16string& text, Colour colour);
-// One attempt: compares the digest of the file in StringCreateFile with StringExpected and, on a
-// match, shows the verdict and sets the series' match flag.
-void VerifyWith(const std::u16string& name, DigestAlgorithm algorithm, int32_t bits);
-// Runs the attempts in order until one matches; "No file" when StringCreateFile is empty.
+// One attempt: compares the digest an attempt made with the expected text (already trimmed)
+// and, on a match, shows the verdict. Returns whether it matched.
+bool VerifyWith(const std::u16string& name, std::u16string_view expected,
+                std::u16string_view digest);
+// Checks the file of StringCreateFile against StringExpected: only the attempts whose digests
+// have the expected text's length are made, in one pass off the window's thread, and the first
+// of them in order that matches wins. A text no digest can equal gets the no-match verdict at
+// once. "No file" when StringCreateFile is empty.
 void OnCheck();
 // Lets the user pick the file to check; it becomes the file of both tabs, the previous verdict
 // is cleared and the file is generated.
@@ -51,6 +56,8 @@ void OnBrowseCheckFile();
 // Removes spaces, tabs, CRs and LFs at both ends: a checksum copied from a web page or a
 // terminal often carries them, and they never belong to a checksum.
 std::u16string TrimChecksumText(std::u16string_view text);
+// The attempts whose digest text is `length` characters long, in the order they are tried.
+std::vector<VerifyAttempt> AttemptsOfTextLength(std::size_t length);
 // Whether `expected` (already trimmed) is the hexadecimal text `digest`, letters in either case.
 // An empty digest means no digest could be made and never matches.
 bool ChecksumTextMatches(std::u16string_view expected, std::u16string_view digest);

@@ -1,7 +1,9 @@
 #include "tests/plain/memory_ui.h"
 
 #include <array>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -19,7 +21,20 @@ std::u16string g_clipboard;
 std::u16string g_dialog_answer;
 std::vector<memory_ui::Message> g_messages;
 std::vector<memory_ui::Drag> g_drags;
+int g_progress = 0;
+// Workers queue jobs from their own threads.
+std::mutex g_jobs_lock;
+std::condition_variable g_job_queued;
 std::deque<std::function<void()>> g_jobs;
+
+std::function<void()> TakeJob() {
+    const std::lock_guard<std::mutex> lock(g_jobs_lock);
+    if (g_jobs.empty())
+        return {};
+    std::function<void()> job = std::move(g_jobs.front());
+    g_jobs.pop_front();
+    return job;
+}
 
 Widget* Find(WidgetId id) {
     return id >= 0 && id < WIDGET_COUNT ? &g_widgets[id] : nullptr;
@@ -36,6 +51,8 @@ void Reset() {
     g_dialog_answer.clear();
     g_messages.clear();
     g_drags.clear();
+    g_progress = 0;
+    const std::lock_guard<std::mutex> lock(g_jobs_lock);
     g_jobs.clear();
 }
 
@@ -55,11 +72,22 @@ void AnswerFileDialog(const std::u16string& path) {
 }
 
 void RunQueuedJobs() {
-    while (!g_jobs.empty()) {
-        std::function<void()> job = std::move(g_jobs.front());
-        g_jobs.pop_front();
+    while (std::function<void()> job = TakeJob())
         job();
+}
+
+void RunJobsUntil(const std::function<bool()>& done) {
+    for (;;) {
+        RunQueuedJobs();
+        if (done())
+            return;
+        std::unique_lock<std::mutex> lock(g_jobs_lock);
+        g_job_queued.wait(lock, [] { return !g_jobs.empty(); });
     }
+}
+
+int Progress() {
+    return g_progress;
 }
 
 } // namespace memory_ui
@@ -131,7 +159,14 @@ std::filesystem::path LocalFilePath(const std::u16string& path) {
     return std::filesystem::path(path);
 }
 
+void SetProgress(int percent) {
+    g_progress = percent;
+}
+
 void RunOnUiThread(std::function<void()> job) {
-    if (job)
-        g_jobs.push_back(std::move(job));
+    if (!job)
+        return;
+    const std::lock_guard<std::mutex> lock(g_jobs_lock);
+    g_jobs.push_back(std::move(job));
+    g_job_queued.notify_all();
 }

@@ -1,9 +1,11 @@
 // A second implementation of the widget operations, in memory and without a toolkit: widgets are
 // records by id, message boxes and drags are recorded, the open-file dialog answers what the
-// test set, and jobs for the window's thread wait in a queue until the test runs them. It lets
+// test set, and jobs for the window's thread (handed over from any thread) wait in a queue until the test
+// runs them. It lets
 // the workflows and text tools run as the plain C++ they are.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,9 @@ const std::vector<Drag>& Drags();
 void AnswerFileDialog(const std::u16string& path);
 // Runs the jobs RunOnUiThread queued, in order, including those they queue themselves.
 void RunQueuedJobs();
+// Runs queued jobs as they come, waiting for workers to hand over more, until `done` holds.
+void RunJobsUntil(const std::function<bool()>& done);
+// The progress field's value.
+int Progress();
 
 } // namespace memory_ui

@@ -10,6 +10,8 @@
 #include "digest/registry.h"
 #include "tests/plain/memory_ui.h"
 #include "texttools/actions.h"
+#include "workflows/checksum_job.h"
+#include "workflows/file_digest.h"
 #include "ui/checksum_rows.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
@@ -23,6 +25,11 @@ constexpr char16_t kMd5Abc[] = u"900150983cd24fb0d6963f7d28e17f72";
 constexpr char16_t kSha1Abc[] = u"a9993e364706816aba3e25717850c26c9cd0d89d";
 constexpr char16_t kSha256Abc[] =
     u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+// Runs the window's side of the checksum pass until it has ended.
+void FinishChecksums() {
+    memory_ui::RunJobsUntil([] { return !ChecksumJobRunning(); });
+}
 
 std::string Narrow(const std::u16string& text) {
     return std::filesystem::path(text).string();
@@ -38,7 +45,11 @@ class PlainWorkflows : public ::testing::Test {
              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        CancelChecksumJob();
+        WaitForChecksumWorkers();
+        std::filesystem::remove_all(dir_);
+    }
     std::u16string MakeFile(const char* name, const std::string& bytes) {
         const std::filesystem::path path = dir_ / name;
         std::ofstream(path, std::ios::binary) << bytes;
@@ -66,6 +77,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         SetWidgetText(StringCreateFile, path);
         SetWidgetText(StringExpected, c.expected);
         OnCheck();
+        FinishChecksums();
         if (c.verdict.empty()) {
             const std::u16string none = u"This checksum does not match for " + path;
             EXPECT_EQ(GetWidgetText(TextVerifyResult), none);
@@ -91,6 +103,7 @@ TEST_F(PlainWorkflows, DropsGenerateForOneFileNameNoneForSeveralAndVerifyText) {
     const std::u16string abc = MakeFile("abc.txt", "abc");
     EnableWidget(ButtonCopySelected, false);
     OnDrop({{abc}, u"file:///ignored"});
+    FinishChecksums();
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc);
     EXPECT_EQ(GetWidgetText(StringCheckFile), abc);
     EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
@@ -98,11 +111,13 @@ TEST_F(PlainWorkflows, DropsGenerateForOneFileNameNoneForSeveralAndVerifyText) {
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 
     OnDrop({{}, u"\t" + std::u16string(kSha1Abc) + u"\n"});
+    FinishChecksums();
     EXPECT_EQ(GetWidgetText(StringExpected), kSha1Abc);
     EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
 
     const std::u16string other = MakeFile("other.txt", "other");
     OnDrop({{abc, other}, u""});
+    FinishChecksums();
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc + u"\n" + other);
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         EXPECT_EQ(GetWidgetText(row.result), u"") << row.reportLabel;
@@ -133,9 +148,70 @@ TEST_F(PlainWorkflows, ReportDragAndBrowseGoThroughThePlatformServices) {
     SetStatusText(u"old status");
     memory_ui::AnswerFileDialog(abc);
     OnBrowseCreateFile();
+    FinishChecksums();
     EXPECT_EQ(GetStatusText(), u"");
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc);
     EXPECT_EQ(GetWidgetText(StringResultSha1), kSha1Abc);
+}
+
+// A text no digest can equal gets its verdict at once: no pass starts, nothing is read.
+TEST_F(PlainWorkflows, CheckOfATextNoDigestCanEqualReadsNothing) {
+    const std::u16string path = MakeFile("abc.txt", "abc");
+    for (const std::u16string& expected :
+         {std::u16string(u""), std::u16string(u"352441c"), std::u16string(u"352441c2a"),
+          std::u16string(u"35244 c2"), std::u16string(u"z52441c2")}) {
+        SCOPED_TRACE(Narrow(expected));
+        SetWidgetText(StringCreateFile, path);
+        SetWidgetText(StringExpected, expected);
+        OnCheck();
+        EXPECT_FALSE(ChecksumJobRunning());
+        EXPECT_EQ(GetWidgetText(TextVerifyResult), u"This checksum does not match for " + path);
+        EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MISMATCH);
+    }
+}
+
+TEST(VerifyAttempts, OfATextLengthInTheirOrder) {
+    const auto names = [](std::size_t length) {
+        std::u16string joined;
+        for (const VerifyAttempt& attempt : AttemptsOfTextLength(length))
+            joined += WidenAscii(attempt.name) + u";";
+        return joined;
+    };
+    EXPECT_EQ(names(8), u"CRC32;");
+    EXPECT_EQ(names(32), u"MD5;");
+    EXPECT_EQ(names(40), u"SHA1;");
+    EXPECT_EQ(names(56), u"SHA2 224;SHA3 224;");
+    EXPECT_EQ(names(64), u"SHA2 256;SHA3 256;");
+    EXPECT_EQ(names(96), u"SHA2 384;SHA3 384;");
+    EXPECT_EQ(names(128), u"SHA2 512;SHA3 512;");
+    for (const std::size_t none : {0, 1, 7, 9, 48, 63, 65, 129})
+        EXPECT_EQ(names(none), u"") << none;
+}
+
+TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
+    struct Case {
+        const char16_t* what;
+        int64_t done, total;
+        double seconds;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"Computing checksums", 0, 0, 0.0, u"Computing checksums: 0 %. Esc cancels"},
+        {u"Checking", 500, 1000, 0.4, u"Checking: 50 %. Esc cancels"},
+        {u"Computing checksums", 2'800'000'000, 10'000'000'000, 2.0,
+         u"Computing checksums: 28 % at 1.4 GB/s, about 6 s left. Esc cancels"},
+        {u"Checking", 3'700'000'000, 10'000'000'000, 2.642857,
+         u"Checking: 37 % at 1.4 GB/s, about 5 s left. Esc cancels"},
+        {u"Checking", 1'000'000, 1'000'000'000, 1.0,
+         u"Checking: 0 % at 1.0 MB/s, about 17 min left. Esc cancels"},
+        {u"Checking", 1000, 10'000'000, 1.0,
+         u"Checking: 0 % at 1.0 kB/s, about 2 h 47 min left. Esc cancels"},
+        {u"Checking", 999, 1998, 1.0, u"Checking: 50 % at 999 B/s, about 1 s left. Esc cancels"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChecksumProgressText(c.what, c.done, c.total, c.seconds), c.text)
+            << Narrow(c.text);
+    }
 }
 
 TEST_F(PlainWorkflows, StrikeOfNothingIsReportedAndStruckAllTheSame) {

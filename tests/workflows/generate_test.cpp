@@ -4,7 +4,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QProgressBar>
+
 #include "shell/dispatch.h"
+#include "shell/main_window.h"
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
@@ -54,10 +60,12 @@ TEST_P(GenerateFile, TenFieldsEqualTheOracleAndToClipboardIsEnabled) {
     TypePath(path);
     EXPECT_FALSE(IsWidgetEnabled(ButtonCopySelected));
     Click(ButtonGenerate);
+    FinishChecksums();
     ExpectFieldsAre(GetParam().bytes);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
     // A second run over the unchanged file gives the same texts.
     Click(ButtonGenerate);
+    FinishChecksums();
     ExpectFieldsAre(GetParam().bytes);
 }
 
@@ -68,41 +76,55 @@ INSTANTIATE_TEST_SUITE_P(Files, GenerateFile,
 
 TEST_F(WorkflowTest, GenerateWithEmptyPathChangesNothing) {
     Click(ButtonGenerate);
+    FinishChecksums();
     ExpectFieldsEmpty();
     EXPECT_FALSE(IsWidgetEnabled(ButtonCopySelected));
 
     const QByteArray bytes = SmallFileBytes();
     TypePath(MakeFile("a.bin", bytes));
     Click(ButtonGenerate);
+    FinishChecksums();
     SetText(StringCreateFile, QString());
     Click(ButtonGenerate);
+    FinishChecksums();
     ExpectFieldsAre(bytes);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 }
 
-// Paths that name no readable file: every field is emptied, silently, and the report can still
-// be copied. The path is used exactly as typed.
-TEST_F(WorkflowTest, GenerateOnUnreadablePathsEmptiesAllFields) {
+// Paths that name no readable file: every field is emptied, no box opens, the report can still
+// be copied, and the status text says why in the system's words. The path is used exactly as
+// typed.
+TEST_F(WorkflowTest, GenerateOnUnreadablePathsEmptiesAllFieldsAndSaysWhy) {
     const QString real = MakeFile("real.bin", SmallFileBytes());
-    const QString cases[] = {
-        dir_.filePath("missing.bin"),
-        QStringLiteral(" ") + real,
-        real + QStringLiteral(" "),
-        dir_.path(),  // a folder
+    const QString fifo = dir_.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {dir_.filePath("missing.bin"), "No such file or directory"},
+        {QStringLiteral(" ") + real, "No such file or directory"},
+        {real + QStringLiteral(" "), "No such file or directory"},
+        {dir_.filePath("missing/inner.bin"), "No such file or directory"},
+        {dir_.path(), "not a regular file"},  // a folder
+        {fifo, "not a regular file"},          // would never end; is not opened at all
     };
-    for (const QString& path : cases) {
-        SCOPED_TRACE(path.toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
         TypePath(real);
         Click(ButtonGenerate);
+        FinishChecksums();
         ASSERT_FALSE(WidgetText(StringResultMd5).isEmpty());
         std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
-            TypePath(path);
+            TypePath(c.path);
             Click(ButtonGenerate);
+            FinishChecksums();
         });
         EXPECT_TRUE(boxes.empty());
         ExpectFieldsEmpty();
         EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
-        EXPECT_EQ(StatusText(), QString());
+        EXPECT_EQ(StatusText(), "Cannot read " + c.path + ": " + QString::fromLatin1(c.reason));
+        EXPECT_EQ(StatusProgress()->value(), 0);
     }
 }
 
@@ -111,6 +133,7 @@ TEST_F(WorkflowTest, StartUpFileIsGenerated) {
     const QByteArray bytes = SmallFileBytes();
     const QString path = MakeFile("argument.bin", bytes);
     RunStartupFile(path);
+    FinishChecksums();
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(WidgetText(StringCheckFile), QString());
     ExpectFieldsAre(bytes);
@@ -121,14 +144,17 @@ TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesCheckFileAndButton
     const QString path = MakeFile("a.bin", SmallFileBytes());
     TypePath(path);
     Click(ButtonGenerate);
+    FinishChecksums();
     Click(CheckMd5);
     Click(CheckSha3_512);
     SetText(StringCheckFile, path);
     SetText(StringExpected, QStringLiteral("not a checksum"));
     Click(ButtonCheck);
+    FinishChecksums();
     ASSERT_FALSE(StatusText().isEmpty());
 
     TriggerCommand(ToolNewChecksum);
+    FinishChecksums();
 
     EXPECT_EQ(WidgetText(TextVerifyResult), QString());
     EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
@@ -145,6 +171,7 @@ TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesCheckFileAndButton
 
     // Nothing is left to generate from.
     Click(ButtonGenerate);
+    FinishChecksums();
     ExpectFieldsEmpty();
 }
 
@@ -152,13 +179,13 @@ TEST_F(WorkflowTest, BrowseCreateFileGeneratesTheChosenFileAndCancelKeepsEveryth
     const QByteArray bytes = SmallFileBytes();
     const QString path = MakeFile("chosen.bin", bytes);
     SetStatus(QStringLiteral("old status"));
-    AnswerFileDialogDuring(path, [] { Click(ButtonCreateBrowse); });
+    AnswerFileDialogDuring(path, [] { Click(ButtonCreateBrowse); FinishChecksums(); });
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     ExpectFieldsAre(bytes);
     EXPECT_EQ(StatusText(), QString());
 
     SetStatus(QStringLiteral("old status"));
-    AnswerFileDialogDuring(QString(), [] { Click(ButtonCreateBrowse); });
+    AnswerFileDialogDuring(QString(), [] { Click(ButtonCreateBrowse); FinishChecksums(); });
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     ExpectFieldsAre(bytes);
     EXPECT_EQ(StatusText(), QString());

@@ -69,6 +69,7 @@ TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
     if (c.generate) {
         SetText(StringCreateFile, MakeFile("report.txt", kBytes));
         Click(ButtonGenerate);
+        FinishChecksums();
     }
     for (WidgetId box : c.ticks) Click(box);
     QGuiApplication::clipboard()->setText(QStringLiteral("previous clipboard"));
@@ -152,6 +153,7 @@ TEST_P(FileDrop, LocalFileIsGeneratedWhereverItIsDropped) {
     LeaveOldVerdict();
     const QPoint at = PointOver(GetParam());
     DropOnMainWindow(at, FilesAndText({path}, QString()));
+    FinishChecksums();
     ExpectGenerated(path);
 }
 
@@ -170,6 +172,7 @@ TEST_F(WorkflowTest, DropOfFilesAndTextIsAFileDrop) {
     LeaveOldVerdict();
     DropOnMainWindow(PointOver(Over::Window),
                      FilesAndText({path}, OracleDigest(kBytes, DIGEST_SHA1, 0)));
+    FinishChecksums();
     ExpectGenerated(path);
 }
 
@@ -178,6 +181,7 @@ TEST_F(WorkflowTest, DroppedFileNameKeepsItsSpaces) {
     MakeFile("spaced.txt", QByteArray("the neighbour"));
     const QString path = MakeFile("spaced.txt ", kBytes);
     DropOnMainWindow(PointOver(Over::Window), FilesAndText({path}, QString()));
+    FinishChecksums();
     ExpectGenerated(path);
 }
 
@@ -186,6 +190,7 @@ TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
     const QString second = MakeFile("two.txt", kBytes);
     SetText(StringResultMd5, QStringLiteral("stale"));
     DropOnMainWindow(PointOver(Over::Window), FilesAndText({first, second}, QString()));
+    FinishChecksums();
     EXPECT_EQ(WidgetText(StringCreateFile), first + "\n" + second);
     EXPECT_EQ(WidgetText(StringCheckFile), first + "\n" + second);
     for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
@@ -215,7 +220,7 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
         SetText(StringCreateFile, path);
         LeaveOldVerdict();
         std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
-            [&] { DropOnMainWindow(PointOver(c.over), FilesAndText({}, c.dropped)); });
+            [&] { DropOnMainWindow(PointOver(c.over), FilesAndText({}, c.dropped)); FinishChecksums(); });
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(WidgetText(StringExpected), c.shownExpected);
         EXPECT_EQ(WidgetText(StringCreateFile), path);
@@ -233,6 +238,7 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
 TEST_F(WorkflowTest, TextDropWithoutFileAsksForOne) {
     std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] {
         DropOnMainWindow(PointOver(Over::Window), FilesAndText({}, QStringLiteral("abcd")));
+        FinishChecksums();
     });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("No file"));
@@ -250,7 +256,7 @@ TEST_F(WorkflowTest, TextDroppedOnTheStrikeEditorGoesIntoTheEditor) {
     QWidget* editor = WidgetOf(EditorStrikeInput);
     const QPoint at = editor->mapTo(MainWindow(), editor->rect().center());
     std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
-        [&] { DropOnMainWindow(at, FilesAndText({}, QStringLiteral("dropped words"))); });
+        [&] { DropOnMainWindow(at, FilesAndText({}, QStringLiteral("dropped words"))); FinishChecksums(); });
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(WidgetText(EditorStrikeInput), QStringLiteral("dropped words"));
     EXPECT_EQ(WidgetText(StringExpected), QStringLiteral("kept"));
@@ -262,6 +268,7 @@ TEST_F(WorkflowTest, TextDroppedOnTheStrikeEditorGoesIntoTheEditor) {
 TEST_F(WorkflowTest, DragOutOffersTheRowTextAsPlainTextForCopy) {
     SetText(StringCreateFile, MakeFile("drag.txt", kBytes));
     Click(ButtonGenerate);
+    FinishChecksums();
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         SCOPED_TRACE(row.reportLabel);
         const CapturedDrag drag = DragFrom(row.dragImage);

@@ -26,6 +26,7 @@
 
 #include "shell/app.h"
 #include "shell/main_window.h"
+#include "workflows/checksum_job.h"
 
 void PrintTo(const QString& text, std::ostream* os) {
     *os << '"';
@@ -71,6 +72,12 @@ void Click(WidgetId id) {
         return;
     }
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void FinishChecksums() {
+    while (ChecksumJobRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void TriggerCommand(CommandId item) {
@@ -228,6 +235,11 @@ void WorkflowTest::SetUp() {
 }
 
 void WorkflowTest::TearDown() {
+    // No pass outlives its test: what a stale one hands back is dropped with the window's events.
+    SetChecksumJobProgressHook({});
+    CancelChecksumJob();
+    WaitForChecksumWorkers();
+    QCoreApplication::processEvents();
     // Runs the drags' and boxes' deferred deletions before the window goes.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DestroyMainWindow();

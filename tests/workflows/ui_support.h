@@ -49,6 +49,10 @@ std::vector<SeenMessageBox> CloseMessageBoxesDuring(
 // Escape when `path` is empty. Fails the test when no dialog opened.
 void AnswerFileDialogDuring(const QString& path, const std::function<void()>& action);
 
+// Handles the window's events until the running checksum pass has ended and its results are in
+// the widgets (waits for events, never for a time).
+void FinishChecksums();
+
 // A click on the toolbar button of `item`.
 void TriggerCommand(CommandId item);
 

@@ -90,6 +90,12 @@ std::vector<ExpectedCase> ExpectedCases() {
          }, nullptr},
         // Letters beyond F are no hexadecimal digits, so folding them would be wrong.
         {"NonHexLetter", [] { QString d = Digest("MD5"); d[5] = u'G'; return d; }, nullptr},
+        // Lengths no digest has, and texts of a digest's length that are not hexadecimal: the
+        // verdict comes without a read of the file, and is the same.
+        {"LengthOfNoDigest", [] { return Digest("SHA2 384").left(48); }, nullptr},
+        {"LongerThanEveryDigest", [] { return Digest("SHA2 512") + Digest("CRC32"); }, nullptr},
+        {"NonHexOfSha256Length", [] { return QString(64, u'z'); }, nullptr},
+        {"OtherScriptDigitsOfCrcLength", [] { return QString::fromUtf16(u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667"); }, nullptr},
         {"Empty", [] { return QString(); }, nullptr},
         {"OnlySpaces", [] { return QStringLiteral("   "); }, nullptr},
     };
@@ -103,7 +109,7 @@ TEST_P(VerifyExpected, VerdictTextColourAndStatus) {
     const QString path = MakeFile("checked.txt", kFileBytes);
     SetText(StringCreateFile, path);
     SetText(StringExpected, GetParam().expected());
-    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); });
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); FinishChecksums(); });
     EXPECT_TRUE(boxes.empty());
     if (GetParam().match != nullptr) {
         ExpectMatch(GetParam().match);
@@ -122,7 +128,7 @@ TEST_F(WorkflowTest, CheckWithoutFileShowsNoFileEvenWithCheckFileSet) {
     SetText(StringExpected, Digest("MD5"));
     ShowVerifyResult(u"old verdict", VERIFY_COLOR_MATCH);
     ShowTabOf(ButtonCheck);
-    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); });
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); FinishChecksums(); });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("No file"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("Select a file to check"));
@@ -134,19 +140,36 @@ TEST_F(WorkflowTest, CheckWithoutFileShowsNoFileEvenWithCheckFileSet) {
 }
 
 // A file that cannot be read has no digest, and no digest matches anything, not even an empty
-// expected text.
+// expected text. When the text could have matched, the file was tried and the status says why it
+// could not be read; a text no digest can equal needs no read at all.
 TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
-    const QString paths[] = {dir_.filePath("missing.txt"), dir_.path()};
-    const QString expectedTexts[] = {QString(), QStringLiteral("  "), Digest("CRC32"),
-                                     QStringLiteral("00000000")};
-    for (const QString& path : paths) {
-        for (const QString& expected : expectedTexts) {
-            SCOPED_TRACE((path + " / '" + expected + "'").toStdString());
-            SetText(StringCreateFile, path);
-            SetText(StringExpected, expected);
-            std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); });
+    const struct {
+        QString path;
+        const char* reason;
+    } paths[] = {{dir_.filePath("missing.txt"), "No such file or directory"},
+                 {dir_.path(), "not a regular file"}};
+    const struct {
+        QString expected;
+        bool tried;
+    } expectedTexts[] = {{QString(), false},
+                         {QStringLiteral("  "), false},
+                         {QStringLiteral("0000000g"), false},
+                         {Digest("CRC32"), true},
+                         {QStringLiteral("00000000"), true},
+                         {Digest("SHA3 512"), true}};
+    for (const auto& p : paths) {
+        for (const auto& e : expectedTexts) {
+            SCOPED_TRACE((p.path + " / '" + e.expected + "'").toStdString());
+            SetText(StringCreateFile, p.path);
+            SetText(StringExpected, e.expected);
+            std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] {
+                Click(ButtonCheck);
+                FinishChecksums();
+            });
             EXPECT_TRUE(boxes.empty());
-            ExpectNoMatch(path);
+            const QString text = "This checksum does not match for " + p.path;
+            const QString why = " (cannot read it: " + QString::fromLatin1(p.reason) + ")";
+            ExpectVerdict(text, e.tried ? text + why : text, VERIFY_COLOR_MISMATCH);
         }
     }
 }
@@ -158,7 +181,7 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     const QString path = MakeFile("picked.txt", kFileBytes);
     ShowTabOf(ButtonCheckBrowse);
     SetStatus(QStringLiteral("old status"));
-    AnswerFileDialogDuring(path, [] { Click(ButtonCheckBrowse); });
+    AnswerFileDialogDuring(path, [] { Click(ButtonCheckBrowse); FinishChecksums(); });
     EXPECT_EQ(WidgetText(StringCheckFile), path);
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(StatusText(), QString());
@@ -167,10 +190,11 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     }
     SetText(StringExpected, Digest("SHA2 384"));
     Click(ButtonCheck);
+    FinishChecksums();
     ExpectMatch("SHA2 384");
 
     // Cancelling changes nothing but the status text.
-    AnswerFileDialogDuring(QString(), [] { Click(ButtonCheckBrowse); });
+    AnswerFileDialogDuring(QString(), [] { Click(ButtonCheckBrowse); FinishChecksums(); });
     EXPECT_EQ(WidgetText(StringCheckFile), path);
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(WidgetText(TextVerifyResult), QStringLiteral("OK - SHA2 384 Match"));
@@ -178,11 +202,12 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
 
     // Another file: the green verdict was about the previous one and goes; the pasted checksum
     // stays for the next Check, which now tells the truth about the new file.
-    AnswerFileDialogDuring(old, [] { Click(ButtonCheckBrowse); });
+    AnswerFileDialogDuring(old, [] { Click(ButtonCheckBrowse); FinishChecksums(); });
     EXPECT_EQ(WidgetText(StringCreateFile), old);
     ExpectVerdict(QString(), QString(), VERIFY_COLOR_NEUTRAL);
     EXPECT_EQ(WidgetText(StringExpected), Digest("SHA2 384"));
     Click(ButtonCheck);
+    FinishChecksums();
     ExpectNoMatch(old);
 }
 
