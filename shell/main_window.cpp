@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <limits>
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QUrl>
 #include <QWindow>
@@ -35,6 +38,7 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/images.h"
+#include "ui/qt/text_area.h"
 
 namespace {
 
@@ -302,6 +306,34 @@ protected:
         }
         return QPlainTextEdit::event(event);
     }
+    // Long lines are held in pieces (ui/qt/text_area.h): pasted and dropped text goes in that
+    // way, a typed line break never continues a piece, and a copy leaves the piece breaks out.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!isReadOnly() && event->matches(QKeySequence::InsertParagraphSeparator) &&
+            ContinuesLine(textCursor().block())) {
+            QTextCursor cursor = textCursor();
+            InsertAreaLineBreak(cursor);
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source != nullptr && source->hasText() && HasLongLine(source->text())) {
+            QTextCursor cursor = textCursor();
+            InsertAreaText(cursor, source->text());
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+    QMimeData* createMimeDataFromSelection() const override {
+        QMimeData* data = AreaSelectionMimeData(textCursor());
+        return data != nullptr ? data : QPlainTextEdit::createMimeDataFromSelection();
+    }
     void dragEnterEvent(QDragEnterEvent* event) override {
         QPlainTextEdit::dragEnterEvent(event);
         CopyOnly(event);
@@ -463,6 +495,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     case K::TextField: {
         auto* field = new QLineEdit(page);
         field->setReadOnly(row.style & ReadOnly);
+        // Not QLineEdit's default of 32767 characters: a field silently cut would check or open
+        // something other than what the user gave.
+        field->setMaxLength(std::numeric_limits<int>::max());
         widget = field;
         break;
     }
