@@ -251,6 +251,11 @@ TEST_F(WorkflowTest, LongLineIsHeldInPiecesAndKeepsEveryCharacter) {
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(WidgetText(EditorStrikeInput), line);
     EXPECT_LT(longestBlock(input), 2 * AREA_PIECE_LENGTH);
+    // Undo and redo bring back the pieces as they were, not as lines of their own.
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(WidgetText(EditorStrikeInput), QString());
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(WidgetText(EditorStrikeInput), line);
 
     Click(ButtonStrike);
     EXPECT_EQ(WidgetText(EditorStrikeOutput), Strike(line));
