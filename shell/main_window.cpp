@@ -321,9 +321,10 @@ protected:
         QPlainTextEdit::keyPressEvent(event);
     }
     void insertFromMimeData(const QMimeData* source) override {
-        if (source != nullptr && source->hasText() && HasLongLine(source->text())) {
+        const QString text = source != nullptr && source->hasText() ? source->text() : QString();
+        if (HasLongLine(text)) {
             QTextCursor cursor = textCursor();
-            InsertAreaText(cursor, source->text());
+            InsertAreaText(cursor, text);
             setTextCursor(cursor);
             ensureCursorVisible();
             return;
