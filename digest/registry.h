@@ -1,11 +1,16 @@
 // The digest engine's one public header: algorithm identifiers, the plugin record and registry,
-// the five registration operations, and digest_file, which turns a file (or a byte range of it)
-// into lowercase hexadecimal text.
+// the five registration operations, digest_file, which turns a file (or a byte range of it)
+// into lowercase hexadecimal text, and digest_file_multi, which makes several digests of a
+// whole file in one read over all cores.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 // Identifiers under which the algorithms are registered. -1 is not an algorithm: to
 // digest_lookup it means "the first registered one".
@@ -63,6 +68,61 @@ std::string digest_to_hex(const DigestContext* context);
 // (-1: to the end), as lowercase hexadecimal text; empty text when no digest could be made.
 std::string digest_file(const std::filesystem::path& path, DigestAlgorithm algorithm,
                         int32_t bits = 0, int64_t offset = 0, int64_t length = -1);
+
+// ---- Several digests in one pass ----------------------------------------------------------
+
+// One digest wanted from digest_file_multi: an algorithm (or -1) and the bits given to create.
+struct DigestRequest {
+    DigestAlgorithm algorithm;
+    int32_t bits = 0;
+};
+
+// How a digest_file_multi call ended. Every outcome but DIGEST_DONE empties every digest.
+enum DigestOutcome : int32_t {
+    DIGEST_DONE = 0,      // the file was read to its end; every digest that exists is made
+    DIGEST_CANCELLED,     // the cancellation flag was seen
+    DIGEST_MISSING,       // no file by that name (or a folder on the way is missing)
+    DIGEST_NO_PERMISSION, // the system refused access
+    DIGEST_NOT_A_FILE,    // a folder, FIFO, socket or character device: nothing with an end
+    DIGEST_OPEN_FAILED,   // the file could not be opened for another reason (see error)
+    DIGEST_READ_FAILED,   // a read failed part-way (or no memory for the read buffers)
+    DIGEST_CHANGED,       // the file changed while it was read, or was swapped as it was opened
+};
+
+// What digest_file_multi returns.
+struct DigestMultiResult {
+    DigestOutcome outcome = DIGEST_DONE;
+    // The system's error number behind the outcome and its text (strerror), or 0 and empty
+    // text when the system gave none (done, cancelled, not a file).
+    int error = 0;
+    std::string error_text;
+    // One text per request, in the requests' order: what digest_file(path, algorithm, bits)
+    // gives, or empty text for an unregistered algorithm, unsupported bits, or an outcome other
+    // than DIGEST_DONE.
+    std::vector<std::string> digests;
+    int64_t bytes_read = 0; // bytes read from the file before the call ended
+};
+
+// Progress of digest_file_multi: bytes read so far and the file's length. `total` is the length
+// seen at open, or `done` when more than that has been read.
+using DigestProgress = std::function<void(int64_t done, int64_t total)>;
+
+// Every requested digest of the whole file at `path`, from one open and one read of it: one
+// reader fills a small ring of DIGEST_READ_CHUNK buffers that worker threads (at most one per
+// core) digest from, the requests spread over them by each routine's cost, so memory stays a
+// few pieces whatever the file's size. Repeated requests are computed once.
+// `progress`, when given, is called on the calling thread: once with 0 before the first read,
+// then between pieces at most about 20 times a second, and once with (total, total) when every
+// digest is complete. Should it throw, the pass is abandoned and the exception passes on.
+// `cancel`, when given, is polled between pieces: once it is true, no further piece is read,
+// every worker stops after the piece in hand, and the call returns DIGEST_CANCELLED. It may be
+// set from any thread (the progress callback included).
+// Each call owns its threads, buffers and contexts; calls may run concurrently once the
+// algorithms are registered.
+DigestMultiResult digest_file_multi(const std::filesystem::path& path,
+                                    std::span<const DigestRequest> requests,
+                                    const DigestProgress& progress = {},
+                                    const std::atomic<bool>* cancel = nullptr);
 
 // Each registers its algorithm and returns 1, also when the registry refused it.
 int register_crc32();

@@ -1,0 +1,394 @@
+// digest_file_multi: several digests of a whole file from one read of it. The calling thread
+// reads the file into a small ring of pieces; worker threads, one per core at most, each feed
+// their share of the digests from every piece, and a piece is refilled once all of them are done
+// with it.
+//
+// The reader does not hash. Its part is a copy from the page cache (a few percent of the work)
+// or waiting for a disk, and a reader that only reads keeps the disk busy while the workers hash
+// the pieces already in the ring.
+#include "digest/registry.h"
+
+#include "digest/dispatch.h"
+#include "digest/file_io.h"
+#include "digest/heap.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Pieces of DIGEST_READ_CHUNK bytes in the ring: enough for the reader to stay ahead of the
+// workers and for workers of slightly different speed not to wait for each other.
+constexpr int32_t kRingPieces = 4;
+
+// Progress reports are at least this far apart (the first and the last excepted).
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+
+// ---- The file -----------------------------------------------------------------------------
+// Everything this unit asks of the file layer.
+
+class PassFile {
+  public:
+    PassFile() = default;
+    PassFile(const PassFile&) = delete;
+    PassFile& operator=(const PassFile&) = delete;
+    ~PassFile() { digest_io_close(file_); }
+
+    // DIGEST_DONE once open, with the length seen at open in `size`; otherwise why not, with
+    // the system's error number (0 when the kind of file was refused) in `error`.
+    DigestOutcome open(const std::filesystem::path& path, int* error, int64_t* size) {
+        *error = 0;
+        if (!digest_io_open(path, &file_, error)) {
+            const int code = *error;
+            if (code < 0) *error = 0; // the file layer's own codes carry no system text
+            switch (code) {
+            case DIGEST_IO_NOT_A_FILE:
+                return DIGEST_NOT_A_FILE;
+            case DIGEST_IO_CHANGED:
+                return DIGEST_CHANGED;
+            case ENOENT:
+                return DIGEST_MISSING;
+            case EACCES:
+            case EPERM:
+                return DIGEST_NO_PERMISSION;
+            default:
+                return DIGEST_OPEN_FAILED;
+            }
+        }
+        *size = std::max<int64_t>(file_.size, 0);
+        return DIGEST_DONE;
+    }
+
+    // The bytes read into `buffer` (fewer than `size` only at the end), or -1 with `error`.
+    int64_t read(uint8_t* buffer, uint32_t size, int* error) {
+        return digest_io_read(file_, buffer, size, error);
+    }
+
+    // After the last read: whether the file is still what was opened and `bytes_read` long.
+    bool unchanged(int64_t bytes_read) const {
+        return digest_io_unchanged(file_, 0, -1, bytes_read);
+    }
+
+  private:
+    DigestIoFile file_;
+};
+
+// ---- The work -----------------------------------------------------------------------------
+
+// One distinct requested digest.
+struct Job {
+    const DigestPlugin* plugin;
+    DigestContext* context;
+    double cost; // per byte
+};
+
+// The ring of pieces shared by the reader and the workers, and the state of the pass.
+struct Ring {
+    std::mutex mutex;
+    std::condition_variable filled;  // a piece was published, or the pass ends
+    std::condition_variable emptied; // every worker is done with a piece, or the pass stops
+    uint8_t* bytes[kRingPieces] = {};
+    uint32_t lengths[kRingPieces] = {};
+    int32_t workers_left[kRingPieces] = {}; // workers yet to digest the piece in that slot
+    int32_t workers = 0;                    // workers running
+    int64_t published = 0;                  // pieces handed to the workers so far
+    bool last_published = false;            // no piece follows the published ones
+    bool stop = false;                      // abandon the pass: cancelled or failed
+};
+
+// A worker: feeds its jobs piece after piece until the last piece or a stop. After each piece
+// it looks at the cancellation flag, so a cancel takes effect within one piece even while the
+// reader waits for a slot.
+void run_worker(Ring& ring, const std::vector<Job*>& jobs, const std::atomic<bool>* cancel) {
+    for (int64_t piece = 0;; ++piece) {
+        const int32_t slot = static_cast<int32_t>(piece % kRingPieces);
+        uint8_t* bytes = nullptr;
+        uint32_t length = 0;
+        {
+            std::unique_lock lock(ring.mutex);
+            ring.filled.wait(
+                lock, [&] { return ring.stop || piece < ring.published || ring.last_published; });
+            if (ring.stop || piece >= ring.published) {
+                return;
+            }
+            bytes = ring.bytes[slot];
+            length = ring.lengths[slot];
+        }
+        // The piece is shared: every context was made with keep_input 1, so no update writes it.
+        for (Job* job : jobs) {
+            job->plugin->update(job->context, bytes, length);
+        }
+        const bool cancelled = cancel != nullptr && cancel->load(std::memory_order_acquire);
+        bool emptied = false;
+        {
+            std::lock_guard lock(ring.mutex);
+            emptied = --ring.workers_left[slot] == 0;
+            ring.stop = ring.stop || cancelled;
+        }
+        if (cancelled) {
+            ring.filled.notify_all();
+        }
+        if (emptied || cancelled) {
+            ring.emptied.notify_all();
+        }
+    }
+}
+
+// The worker threads of one call. Leaving the scope without finish() abandons the pass, so no
+// thread outlives the call, also when the progress callback throws.
+class Crew {
+  public:
+    explicit Crew(Ring& ring) : ring_(ring) {}
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
+    ~Crew() { finish(true); }
+
+    // Starts a worker for `jobs`; false when the system gives no more threads.
+    bool start(const std::vector<Job*>& jobs, const std::atomic<bool>* cancel) {
+        try {
+            threads_.emplace_back(run_worker, std::ref(ring_), std::cref(jobs), cancel);
+        } catch (const std::system_error&) {
+            return false;
+        }
+        std::lock_guard lock(ring_.mutex);
+        ++ring_.workers;
+        return true;
+    }
+
+    // Waits for the workers: after the last piece when `abandon` is false, at once otherwise.
+    // True when every worker digested every piece: false when the pass was abandoned or a
+    // worker saw the cancellation flag, also after the last piece was read.
+    bool finish(bool abandon) {
+        {
+            std::lock_guard lock(ring_.mutex);
+            ring_.stop = ring_.stop || abandon;
+            ring_.last_published = true;
+        }
+        ring_.filled.notify_all();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
+        std::lock_guard lock(ring_.mutex);
+        return !ring_.stop;
+    }
+
+  private:
+    Ring& ring_;
+    std::vector<std::thread> threads_;
+};
+
+// Calls the progress callback at most every kProgressInterval, the first and last call
+// excepted.
+class Progress {
+  public:
+    Progress(const DigestProgress& callback, int64_t size) : callback_(callback), size_(size) {}
+
+    void report(int64_t done, bool always) {
+        if (!callback_) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!always && now - last_ < kProgressInterval) {
+            return;
+        }
+        last_ = now;
+        callback_(done, std::max(done, size_));
+    }
+
+    // The last call, once every digest is made: all that was read is the total.
+    void finish(int64_t done) {
+        if (callback_) {
+            callback_(done, done);
+        }
+    }
+
+  private:
+    const DigestProgress& callback_;
+    int64_t size_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// Reads the file piece by piece into the ring until its end, a failed read or a cancel.
+// `inline_jobs` (digests no worker could be started for) are fed here, after each piece is
+// published.
+DigestOutcome read_pieces(PassFile& file, Ring& ring, const std::vector<Job*>& inline_jobs,
+                          const std::atomic<bool>* cancel, Progress& progress, int64_t* bytes_read,
+                          int* error) {
+    for (int64_t piece = 0;; ++piece) {
+        progress.report(*bytes_read, piece == 0);
+        if (cancel != nullptr && cancel->load(std::memory_order_acquire)) {
+            return DIGEST_CANCELLED;
+        }
+        const int32_t slot = static_cast<int32_t>(piece % kRingPieces);
+        {
+            std::unique_lock lock(ring.mutex);
+            ring.emptied.wait(lock, [&] { return ring.stop || ring.workers_left[slot] == 0; });
+            if (ring.stop) {
+                return DIGEST_CANCELLED; // only a worker that saw the flag stops the pass
+            }
+        }
+        // The slot is the reader's alone until it is published again.
+        const int64_t delivered = file.read(ring.bytes[slot], DIGEST_READ_CHUNK, error);
+        if (delivered < 0) {
+            return DIGEST_READ_FAILED;
+        }
+        const bool last = delivered != DIGEST_READ_CHUNK;
+        {
+            std::lock_guard lock(ring.mutex);
+            ring.lengths[slot] = static_cast<uint32_t>(delivered);
+            ring.workers_left[slot] = ring.workers;
+            ++ring.published;
+            ring.last_published = last;
+        }
+        ring.filled.notify_all();
+        *bytes_read += delivered;
+        // Also the read of 0 bytes at the end is handed on, as digest_file does.
+        for (Job* job : inline_jobs) {
+            job->plugin->update(job->context, ring.bytes[slot], static_cast<uint32_t>(delivered));
+        }
+        if (last) {
+            return DIGEST_DONE;
+        }
+    }
+}
+
+// Spreads the jobs over `count` workers, the costliest first, each to the least loaded worker
+// so far (longest processing time first).
+std::vector<std::vector<Job*>> balance(std::vector<Job>& jobs, size_t count) {
+    std::vector<Job*> order;
+    for (Job& job : jobs) {
+        order.push_back(&job);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Job* a, const Job* b) { return a->cost > b->cost; });
+    std::vector<std::vector<Job*>> shares(count);
+    std::vector<double> loads(count, 0.0);
+    for (Job* job : order) {
+        const size_t least =
+            static_cast<size_t>(std::min_element(loads.begin(), loads.end()) - loads.begin());
+        shares[least].push_back(job);
+        loads[least] += job->cost;
+    }
+    return shares;
+}
+
+struct FreeBuffer {
+    void operator()(uint8_t* bytes) const { digest_free(bytes); }
+};
+
+} // namespace
+
+// ---- Entry --------------------------------------------------------------------------------
+
+DigestMultiResult digest_file_multi(const std::filesystem::path& path,
+                                    std::span<const DigestRequest> requests,
+                                    const DigestProgress& progress_callback,
+                                    const std::atomic<bool>* cancel) {
+    DigestMultiResult result;
+    result.digests.resize(requests.size());
+
+    // One job per distinct (algorithm, bits); a request without a context stays empty.
+    std::vector<Job> jobs;
+    std::vector<int32_t> job_of(requests.size(), -1);
+    struct Contexts {
+        std::vector<Job>& jobs;
+        ~Contexts() {
+            for (Job& job : jobs) {
+                job.plugin->destroy(job.context);
+            }
+        }
+    } contexts{jobs};
+    jobs.reserve(requests.size());
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const auto repeated =
+            std::find_if(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(i),
+                         [&](const DigestRequest& earlier) {
+                             return earlier.algorithm == requests[i].algorithm &&
+                                    earlier.bits == requests[i].bits;
+                         });
+        if (repeated != requests.begin() + static_cast<std::ptrdiff_t>(i)) {
+            job_of[i] = job_of[static_cast<size_t>(repeated - requests.begin())];
+            continue;
+        }
+        const DigestPlugin* plugin = digest_lookup(requests[i].algorithm);
+        if (plugin == nullptr || plugin->create == nullptr || plugin->update == nullptr ||
+            plugin->finish == nullptr || plugin->destroy == nullptr) {
+            continue;
+        }
+        // keep_input 1: the workers share each piece, so none may use it as scratch space.
+        DigestContext* context = plugin->create(requests[i].bits, 1);
+        if (context == nullptr) {
+            continue;
+        }
+        jobs.push_back(
+            {plugin, context, digest_cost_per_byte(requests[i].algorithm, requests[i].bits)});
+        job_of[i] = static_cast<int32_t>(jobs.size() - 1);
+    }
+
+    PassFile file;
+    int64_t size = 0;
+    result.outcome = file.open(path, &result.error, &size);
+    if (result.outcome != DIGEST_DONE || jobs.empty()) {
+        if (result.error != 0) {
+            result.error_text = std::generic_category().message(result.error);
+        }
+        return result;
+    }
+
+    Ring ring;
+    std::unique_ptr<uint8_t, FreeBuffer> buffers[kRingPieces];
+    for (int32_t i = 0; i < kRingPieces; ++i) {
+        buffers[i].reset(static_cast<uint8_t*>(digest_alloc(DIGEST_READ_CHUNK)));
+        if (buffers[i] == nullptr) {
+            result.outcome = DIGEST_READ_FAILED;
+            result.error = ENOMEM;
+            result.error_text = std::generic_category().message(ENOMEM);
+            return result;
+        }
+        ring.bytes[i] = buffers[i].get();
+    }
+
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<std::vector<Job*>> shares = balance(jobs, std::min(cores, jobs.size()));
+    std::vector<Job*> inline_jobs;
+    Crew crew(ring);
+    for (const std::vector<Job*>& share : shares) {
+        // Without a thread for it, a share is digested by the reader itself.
+        if (!inline_jobs.empty() || !crew.start(share, cancel)) {
+            inline_jobs.insert(inline_jobs.end(), share.begin(), share.end());
+        }
+    }
+
+    Progress progress(progress_callback, size);
+    result.outcome =
+        read_pieces(file, ring, inline_jobs, cancel, progress, &result.bytes_read, &result.error);
+    if (!crew.finish(result.outcome != DIGEST_DONE) && result.outcome == DIGEST_DONE) {
+        result.outcome = DIGEST_CANCELLED;
+    }
+    // The file is read to its end: only now can a change while it was read show.
+    if (result.outcome == DIGEST_DONE && !file.unchanged(result.bytes_read)) {
+        result.outcome = DIGEST_CHANGED;
+    }
+
+    for (Job& job : jobs) {
+        job.plugin->finish(job.context);
+    }
+    if (result.outcome == DIGEST_DONE) {
+        for (size_t i = 0; i < requests.size(); ++i) {
+            if (job_of[i] >= 0) {
+                result.digests[i] = digest_to_hex(jobs[static_cast<size_t>(job_of[i])].context);
+            }
+        }
+        progress.finish(result.bytes_read);
+    } else if (result.error != 0) {
+        result.error_text = std::generic_category().message(result.error);
+    }
+    return result;
+}

@@ -1,0 +1,345 @@
+// digest_file_multi: the same texts as digest_file for every request, the reasons a file cannot
+// be read, a read failing part-way, cancellation and progress. These tests also run in the
+// ThreadSanitizer build.
+#include "digest_test_support.h"
+
+#include <linux/capability.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <map>
+#include <thread>
+
+namespace {
+
+constexpr int64_t kPiece = DIGEST_READ_CHUNK;
+
+std::filesystem::path make_temp_dir() {
+    char pattern[] = "/tmp/digest_file_multi_test.XXXXXX";
+    EXPECT_NE(::mkdtemp(pattern), nullptr);
+    return pattern;
+}
+
+void write_file(const std::filesystem::path& path, const Bytes& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    if (!bytes.empty()) {
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    }
+    std::fclose(file);
+}
+
+// Every digest, repeated ones, an unregistered identifier, unsupported bits and -1.
+std::vector<DigestRequest> mixed_requests() {
+    std::vector<DigestRequest> requests;
+    for (const DigestCase& digest : kAllDigests) {
+        requests.push_back({digest.algorithm, digest.bits});
+    }
+    requests.insert(requests.begin() + 3, {{static_cast<DigestAlgorithm>(9), 0},
+                                           {DIGEST_SHA2, 100},
+                                           {DIGEST_SHA3, 0},
+                                           {DIGEST_MD5, 0}});
+    requests.push_back({DIGEST_SHA2, 100});
+    requests.push_back({static_cast<DigestAlgorithm>(-1), 0});
+    requests.push_back({DIGEST_SHA3, 512});
+    return requests;
+}
+
+// Runs the call on a thread and ends the process when it does not return: a FIFO or a device
+// must not hang the caller.
+DigestMultiResult multi_promptly(const std::filesystem::path& path,
+                                 const std::vector<DigestRequest>& requests) {
+    auto result = std::async(std::launch::async, [&] { return digest_file_multi(path, requests); });
+    if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "digest_file_multi(" << path << ") did not return";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    return result.get();
+}
+
+void expect_all_empty(const DigestMultiResult& result, size_t count, const std::string& what) {
+    ASSERT_EQ(result.digests.size(), count) << what;
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(result.digests[i], "") << what << ", request " << i;
+    }
+}
+
+// ---- The same texts as digest_file --------------------------------------------------------
+
+class DigestFileMultiTier : public TierTest {};
+
+// Sizes around the piece and beyond the ring, each request in two orders, under each CPU tier:
+// the portable SHA-1 would use shared bytes as scratch space if a context let it.
+TEST_P(DigestFileMultiTier, SameTextsAsDigestFile) {
+    const auto dir = make_temp_dir();
+    const auto path = dir / "file";
+    const std::vector<DigestRequest> forward = mixed_requests();
+    const std::vector<DigestRequest> backward(forward.rbegin(), forward.rend());
+    for (const int64_t size :
+         {int64_t{0}, int64_t{1}, kPiece - 1, kPiece, kPiece + 1, 5 * kPiece + 7}) {
+        write_file(path, random_bytes(static_cast<size_t>(size), static_cast<uint64_t>(size)));
+        std::map<std::pair<int32_t, int32_t>, std::string> wanted;
+        for (const DigestRequest& request : forward) {
+            wanted[{request.algorithm, request.bits}] =
+                digest_file(path, request.algorithm, request.bits);
+        }
+        for (const auto* requests : {&forward, &backward}) {
+            const DigestMultiResult result = digest_file_multi(path, *requests);
+            EXPECT_EQ(result.outcome, DIGEST_DONE) << size << " bytes";
+            EXPECT_EQ(result.error, 0);
+            EXPECT_EQ(result.bytes_read, size);
+            ASSERT_EQ(result.digests.size(), requests->size());
+            for (size_t i = 0; i < requests->size(); ++i) {
+                const DigestRequest& request = (*requests)[i];
+                const std::string& want = wanted[{request.algorithm, request.bits}];
+                EXPECT_EQ(result.digests[i], want) << "algorithm " << request.algorithm << ", bits "
+                                                   << request.bits << ", " << size << " bytes";
+                const bool exists = request.algorithm != 9 && request.bits != 100;
+                EXPECT_EQ(!want.empty(), exists) << request.algorithm << "/" << request.bits;
+            }
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiers, DigestFileMultiTier, ::testing::ValuesIn(cpu_tiers()),
+                         tier_test_name);
+
+class DigestFileMulti : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        register_standard();
+        dir_ = make_temp_dir();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(DigestFileMulti, NoRequestsAndOnlyUnknownOnes) {
+    const auto path = dir_ / "file";
+    write_file(path, random_bytes(1000, 1));
+    const DigestMultiResult none = digest_file_multi(path, {});
+    EXPECT_EQ(none.outcome, DIGEST_DONE);
+    EXPECT_TRUE(none.digests.empty());
+    const std::vector<DigestRequest> unknown = {{static_cast<DigestAlgorithm>(9), 0},
+                                                {DIGEST_SHA3, 160}};
+    const DigestMultiResult result = digest_file_multi(path, unknown);
+    EXPECT_EQ(result.outcome, DIGEST_DONE);
+    expect_all_empty(result, unknown.size(), "unknown");
+}
+
+// Two calls at once share nothing but the read-only registry.
+TEST_F(DigestFileMulti, ConcurrentCalls) {
+    const auto path = dir_ / "file";
+    write_file(path, random_bytes(2 * kPiece + 3, 2));
+    const std::vector<DigestRequest> requests = mixed_requests();
+    auto first = std::async(std::launch::async, [&] { return digest_file_multi(path, requests); });
+    const DigestMultiResult second = digest_file_multi(path, requests);
+    EXPECT_EQ(first.get().digests, second.digests);
+    EXPECT_EQ(second.digests[0], digest_file(path, requests[0].algorithm, requests[0].bits));
+}
+
+// ---- Files that cannot be read ------------------------------------------------------------
+
+// Takes away the calling thread's power to read any file (capabilities belong to a thread on
+// Linux), so that root meets permissions like anyone; given back on destruction.
+class WithoutReadOverride {
+  public:
+    WithoutReadOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        if (::syscall(SYS_capget, &header_, saved_) != 0) {
+            return;
+        }
+        __user_cap_data_struct reduced[2];
+        std::memcpy(reduced, saved_, sizeof reduced);
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutReadOverride() {
+        if (active_) {
+            ::syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    bool active() const { return active_ || ::geteuid() != 0; }
+
+  private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+TEST_F(DigestFileMulti, FilesThatCannotBeOpenedSayWhy) {
+    const auto fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto plain = dir_ / "plain";
+    write_file(plain, random_bytes(10, 3));
+    struct Case {
+        std::filesystem::path path;
+        DigestOutcome outcome;
+        int error;
+    };
+    const Case cases[] = {
+        {dir_ / "missing", DIGEST_MISSING, ENOENT},
+        {"", DIGEST_MISSING, ENOENT},
+        {plain / "below", DIGEST_OPEN_FAILED, ENOTDIR},
+        {dir_, DIGEST_NOT_A_FILE, 0},
+        {fifo, DIGEST_NOT_A_FILE, 0},
+        {"/dev/zero", DIGEST_NOT_A_FILE, 0},
+        {"/dev/null", DIGEST_NOT_A_FILE, 0},
+    };
+    const std::vector<DigestRequest> requests = mixed_requests();
+    for (const Case& c : cases) {
+        if (c.path.string().starts_with("/dev/") && !std::filesystem::exists(c.path)) {
+            continue;
+        }
+        const DigestMultiResult result = multi_promptly(c.path, requests);
+        EXPECT_EQ(result.outcome, c.outcome) << c.path;
+        EXPECT_EQ(result.error, c.error) << c.path;
+        EXPECT_EQ(result.error_text, c.error != 0 ? std::strerror(c.error) : "") << c.path;
+        EXPECT_EQ(result.bytes_read, 0);
+        expect_all_empty(result, requests.size(), c.path.string());
+    }
+}
+
+TEST_F(DigestFileMulti, FileWithoutReadPermission) {
+    const auto path = dir_ / "locked";
+    write_file(path, random_bytes(10, 4));
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const std::vector<DigestRequest> requests = mixed_requests();
+    DigestMultiResult result;
+    {
+        WithoutReadOverride guard;
+        if (!guard.active()) {
+            GTEST_SKIP() << "running as root and unable to give up reading any file";
+        }
+        result = digest_file_multi(path, requests);
+    }
+    EXPECT_EQ(result.outcome, DIGEST_NO_PERMISSION);
+    EXPECT_EQ(result.error, EACCES);
+    EXPECT_EQ(result.error_text, std::strerror(EACCES));
+    expect_all_empty(result, requests.size(), "locked");
+}
+
+// ---- A read that fails part-way -----------------------------------------------------------
+
+// The descriptor this process holds on `target`, or -1.
+int descriptor_of(const std::filesystem::path& target) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == target) {
+            return std::stoi(entry.path().filename().string());
+        }
+    }
+    return -1;
+}
+
+// The process's own memory file, moved (from the first progress report, before the first read)
+// to a mapping of one piece and a page followed by an unmapped page: the first piece arrives
+// whole, the second read fails with EIO. The digests of the first piece must not be returned.
+TEST_F(DigestFileMulti, ReadFailingPartWayEmptiesEveryDigest) {
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t mapped_size = static_cast<size_t>(kPiece) + 2 * page;
+    void* mapped =
+        ::mmap(nullptr, mapped_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* region = static_cast<uint8_t*>(mapped);
+    const Bytes pattern = random_bytes(mapped_size - page, 5);
+    std::memcpy(region, pattern.data(), pattern.size());
+    ASSERT_EQ(::munmap(region + mapped_size - page, page), 0);
+
+    const std::filesystem::path memory = "/proc/self/mem";
+    const std::filesystem::path target = "/proc/" + std::to_string(::getpid()) + "/mem";
+    bool moved = false;
+    const auto move_to_region = [&](int64_t done, int64_t) {
+        if (done == 0 && !moved) {
+            const int fd = descriptor_of(target);
+            moved = fd >= 0 && ::lseek(fd, reinterpret_cast<intptr_t>(region), SEEK_SET) ==
+                                   reinterpret_cast<intptr_t>(region);
+        }
+    };
+    const std::vector<DigestRequest> requests = mixed_requests();
+    const DigestMultiResult result = digest_file_multi(memory, requests, move_to_region);
+    ::munmap(region, mapped_size - page);
+    if (!moved) {
+        GTEST_SKIP() << memory << " cannot be opened or positioned here (outcome " << result.outcome
+                     << ")";
+    }
+    EXPECT_EQ(result.outcome, DIGEST_READ_FAILED);
+    EXPECT_EQ(result.error, EIO);
+    EXPECT_EQ(result.error_text, std::strerror(EIO));
+    EXPECT_EQ(result.bytes_read, kPiece);
+    expect_all_empty(result, requests.size(), "read failing part-way");
+}
+
+// ---- Progress and cancellation ------------------------------------------------------------
+
+// A callback slower than the reports' spacing, so that one comes before every piece.
+constexpr auto kSlowerThanReports = std::chrono::milliseconds(60);
+
+struct Report {
+    int64_t done;
+    int64_t total;
+};
+
+TEST_F(DigestFileMulti, ProgressGrowsToTheTotal) {
+    const auto path = dir_ / "file";
+    const int64_t size = 4 * kPiece + 9;
+    write_file(path, random_bytes(static_cast<size_t>(size), 6));
+    std::vector<Report> reports;
+    const auto record = [&](int64_t done, int64_t total) {
+        reports.push_back({done, total});
+        std::this_thread::sleep_for(kSlowerThanReports);
+    };
+    const DigestMultiResult result = digest_file_multi(path, mixed_requests(), record);
+    EXPECT_EQ(result.outcome, DIGEST_DONE);
+    EXPECT_EQ(result.digests[0], digest_file(path, DIGEST_CRC32));
+    // one before each of the five reads, and the last when every digest is made
+    ASSERT_EQ(reports.size(), 6u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(reports[i].done, static_cast<int64_t>(i) * kPiece) << i;
+        EXPECT_EQ(reports[i].total, size) << i;
+    }
+    EXPECT_EQ(reports.back().done, size);
+    EXPECT_EQ(reports.back().total, size);
+}
+
+// A cancel from the progress callback: nothing more is read, no report follows, and every
+// digest is empty. Also a flag raised before the call, and one raised at the first report.
+TEST_F(DigestFileMulti, CancelFromProgressStopsBeforeTheNextPiece) {
+    const auto path = dir_ / "file";
+    write_file(path, random_bytes(static_cast<size_t>(8 * kPiece), 7));
+    const std::vector<DigestRequest> requests = mixed_requests();
+    for (const int64_t cancel_at : {int64_t{-1}, int64_t{0}, 3 * kPiece}) {
+        std::atomic<bool> cancel{cancel_at < 0};
+        int64_t cancelled_at = -1;
+        int reports_after = 0;
+        const auto watch = [&](int64_t done, int64_t) {
+            if (cancel.load()) {
+                ++reports_after;
+            } else if (done >= cancel_at) {
+                cancelled_at = done;
+                cancel.store(true);
+            }
+            std::this_thread::sleep_for(kSlowerThanReports);
+        };
+        const DigestMultiResult result = digest_file_multi(path, requests, watch, &cancel);
+        EXPECT_EQ(result.outcome, DIGEST_CANCELLED) << cancel_at;
+        EXPECT_EQ(result.error, 0);
+        EXPECT_EQ(result.bytes_read, std::max<int64_t>(cancelled_at, 0)) << cancel_at;
+        EXPECT_EQ(reports_after, cancel_at < 0 ? 1 : 0) << cancel_at;
+        expect_all_empty(result, requests.size(), "cancelled");
+    }
+}
+
+} // namespace
