@@ -1,6 +1,7 @@
 #include "shell/widget_kinds.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,12 +18,15 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QUrl>
 
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/images.h"
+#include "ui/qt/text_area.h"
 
 namespace {
 
@@ -97,6 +101,38 @@ bool TextArea::event(QEvent* event) {
         }
     }
     return QPlainTextEdit::event(event);
+}
+
+// Long lines are held in pieces (ui/qt/text_area.h): pasted and dropped text goes in that way, a
+// typed line break never continues a piece, and a copy leaves the piece breaks out.
+void TextArea::keyPressEvent(QKeyEvent* event) {
+    if (!isReadOnly() && event->matches(QKeySequence::InsertParagraphSeparator) &&
+        ContinuesLine(textCursor().block())) {
+        QTextCursor cursor = textCursor();
+        InsertAreaLineBreak(cursor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TextArea::insertFromMimeData(const QMimeData* source) {
+    const QString text = source != nullptr && source->hasText() ? source->text() : QString();
+    if (HasLongLine(text)) {
+        QTextCursor cursor = textCursor();
+        InsertAreaText(cursor, text);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+QMimeData* TextArea::createMimeDataFromSelection() const {
+    QMimeData* data = AreaSelectionMimeData(textCursor());
+    return data != nullptr ? data : QPlainTextEdit::createMimeDataFromSelection();
 }
 
 void TextArea::dragEnterEvent(QDragEnterEvent* event) {
@@ -198,6 +234,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     case WidgetKind::TextField: {
         auto* field = new QLineEdit(page);
         field->setReadOnly(row.style & ReadOnly);
+        // Not QLineEdit's default of 32767 characters: a field silently cut would check or open
+        // something other than what the user gave.
+        field->setMaxLength(std::numeric_limits<int>::max());
         widget = field;
         break;
     }

@@ -3,10 +3,14 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "texttools/transforms.h"
+#include "ui/qt/text_area.h"
 
 namespace {
 
@@ -217,6 +221,67 @@ TEST_F(WorkflowTest, ClipboardTextKeepsEveryCharacterThroughTheEditors) {
     Click(ButtonStrike);
     Click(ButtonStrikeToClipboard);
     EXPECT_EQ(Clipboard(), Strike(input));
+}
+
+// A line many times longer than the editors' blocks: in the editors it is held in pieces, so
+// that showing it takes time in proportion to its length (one block is laid out whole, and with
+// word wrap and no break opportunity in quadratic time). Through paste, Strike, To Clipboard, a
+// typed line break and a copy, every character comes back exactly, wherever the pieces end: the
+// 9-unit pattern puts piece ends next to surrogate pairs, marks, no-break spaces and line
+// separators.
+TEST_F(WorkflowTest, LongLineIsHeldInPiecesAndKeepsEveryCharacter) {
+    const QString unit = QString::fromUtf16(u"ab\u00A0c\u2028d\U0001F600") + M;
+    QString line;
+    while (line.size() < 5 * AREA_PIECE_LENGTH) line += unit;
+    auto* input = qobject_cast<QPlainTextEdit*>(WidgetOf(EditorStrikeInput));
+    auto* output = qobject_cast<QPlainTextEdit*>(WidgetOf(EditorStrikeOutput));
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(output, nullptr);
+    const auto longestBlock = [](const QPlainTextEdit* area) {
+        int longest = 0;
+        for (QTextBlock b = area->document()->begin(); b.isValid(); b = b.next()) {
+            longest = std::max(longest, b.length());
+        }
+        return longest;
+    };
+
+    SetClipboard(line);
+    ShowTabOf(EditorStrikeInput);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(WidgetText(EditorStrikeInput), line);
+    EXPECT_LT(longestBlock(input), 2 * AREA_PIECE_LENGTH);
+    // Undo and redo bring back the pieces as they were, not as lines of their own.
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(WidgetText(EditorStrikeInput), QString());
+    QTest::keyClick(input, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(WidgetText(EditorStrikeInput), line);
+
+    Click(ButtonStrike);
+    EXPECT_EQ(WidgetText(EditorStrikeOutput), Strike(line));
+    EXPECT_LT(longestBlock(output), 2 * AREA_PIECE_LENGTH);
+    Click(ButtonStrikeToClipboard);
+    EXPECT_EQ(Clipboard(), Strike(line));
+
+    // Enter typed inside the second piece is one line break where the cursor was.
+    const QTextBlock second = input->document()->findBlockByNumber(1);
+    ASSERT_TRUE(second.isValid());
+    QTextCursor cursor(second);
+    cursor.setPosition(second.position() + 5);
+    input->setTextCursor(cursor);
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClicks(input, QStringLiteral("x"));
+    QString typed = line;
+    typed.insert(second.position() - 1 + 5, QStringLiteral("\nx"));
+    EXPECT_EQ(WidgetText(EditorStrikeInput), typed);
+
+    // Copying all of it gives the editor's plain text, as for any selection: no-break spaces and
+    // line separators as usual, and no break where only a piece ends.
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_C, Qt::ControlModifier);
+    QString copied = typed;
+    copied.replace(QChar::Nbsp, u' ').replace(QChar::LineSeparator, u'\n');
+    EXPECT_EQ(Clipboard(), copied);
 }
 
 }  // namespace

@@ -201,6 +201,7 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
     const QString path = MakeFile("verify.txt", kBytes);
     const QString sha1 = OracleDigest(kBytes, DIGEST_SHA1, 0);
     const QString md5 = OracleDigest(kBytes, DIGEST_MD5, 0);
+    const QString crc = OracleDigest(kBytes, DIGEST_CRC32, 0);
     const struct {
         const char* name;
         Over over;
@@ -214,6 +215,9 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
         {"over the file field", Over::CreateFileEdit, md5, md5, "MD5"},
         {"not a checksum", Over::Window, QStringLiteral(" hello "), QStringLiteral("hello"),
          nullptr},
+        // Longer than a line edit keeps by default: cut there, it would read as the checksum.
+        {"checksum and a long tail", Over::Window, crc + QString(40000, u' ') + "zzz",
+         crc + QString(40000, u' ') + "zzz", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

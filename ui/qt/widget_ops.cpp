@@ -12,6 +12,7 @@
 #include <QProgressBar>
 
 #include "ui/qt/text.h"
+#include "ui/qt/text_area.h"
 #include "ui/qt/widget_registry.h"
 
 namespace {
@@ -21,11 +22,7 @@ QString TextOf(QWidget* w) {
         return field->text();
     }
     if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
-        // toPlainText would turn no-break spaces into spaces and line separators into line
-        // feeds; the raw text keeps every character and only the block breaks need mapping.
-        QString text = area->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, u'\n');
-        return text;
+        return AreaText(area);
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
         return label->text();
@@ -55,7 +52,7 @@ void SetWidgetText(WidgetId widget, const std::u16string& u16text) {
         field->setText(text);
         field->setCursorPosition(0); // show the start of a long text, not its end
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
-        area->setPlainText(text);
+        SetAreaText(area, text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         label->setText(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
