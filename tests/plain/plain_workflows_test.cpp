@@ -1,8 +1,11 @@
 // The workflows and text tools as plain C++: linked against the in-memory widget operations
 // instead of Qt, they read and write widgets, the clipboard and message boxes the same way.
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -168,6 +171,53 @@ TEST_F(PlainWorkflows, CheckOfATextNoDigestCanEqualReadsNothing) {
         EXPECT_EQ(GetWidgetText(TextVerifyResult), u"This checksum does not match for " + path);
         EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MISMATCH);
     }
+}
+
+// Passes that were cancelled, or overtaken by a later request, never reach the widgets, even when
+// they hand their results over afterwards.
+TEST_F(PlainWorkflows, LatestRequestWinsAndCancelledPassesNeverReachTheWidgets) {
+    const std::filesystem::path big = dir_ / "big.bin";
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 64u << 20); // sparse
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<bool> held{false};
+    SetChecksumJobProgressHook([&](int64_t done, int64_t total) {
+        if (done <= 0 || done >= total || held.exchange(true))
+            return;
+        RunOnUiThread([] {}); // wakes the test's loop
+        std::unique_lock<std::mutex> guard(lock);
+        opened.wait(guard, [&] { return open; });
+    });
+    SetWidgetText(StringCreateFile, big.u16string());
+    OnGenerate();
+    memory_ui::RunJobsUntil([&] { return held.load(); });
+    EXPECT_GT(memory_ui::Progress(), 0);
+    EXPECT_NE(GetStatusText().find(u"Computing checksums: "), std::u16string::npos);
+
+    const std::u16string abc = MakeFile("abc.txt", "abc");
+    SetWidgetText(StringCreateFile, abc);
+    OnGenerate(); // overtakes the held pass
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
+
+    SetWidgetText(StringCreateFile, big.u16string());
+    OnGenerate();
+    OnCancelChecksums();
+    EXPECT_EQ(GetStatusText(), u"Cancelled");
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        open = true;
+    }
+    opened.notify_all();
+    SetChecksumJobProgressHook({});
+    WaitForChecksumWorkers();
+    memory_ui::RunQueuedJobs();
+    EXPECT_EQ(GetStatusText(), u"Cancelled");
+    EXPECT_EQ(memory_ui::Progress(), 0);
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        EXPECT_EQ(GetWidgetText(row.result), u"") << row.reportLabel;
 }
 
 TEST(VerifyAttempts, OfATextLengthInTheirOrder) {

@@ -48,8 +48,11 @@ class HeldPass {
         return held;
     }
     // Handles the window's events until the pass is held; false if it never was.
+    // The report it is held at was handed to the window before, and is shown once this returns.
     bool WaitUntilHeld() {
-        return QTest::qWaitFor([this] { return holding_.load(); }, 60000);
+        const bool held = QTest::qWaitFor([this] { return holding_.load(); }, 60000);
+        QCoreApplication::processEvents();
+        return held;
     }
     bool Holding() const { return holding_.load(); }
     int64_t Done() const { return done_.load(); }
