@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the program's images from their SVG sources (shell/images/src) into the PNG files the
-# build embeds (shell/images). The build uses the committed PNGs; run this after editing an SVG.
+# build embeds (shell/images). The build uses the committed PNGs, so it needs no SVG renderer; run
+# this after editing an SVG.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
@@ -24,3 +25,12 @@ for entry in "${images[@]}"; do
     fi
     echo "rendered $out/$name.png"
 done
+
+# The arrow and the toolbar icons at twice their size, for screens with two device pixels to
+# the point; the window picks them by the screen's pixel ratio.
+for name in arrow quit new clipboard pin help about; do
+    rsvg-convert --format=png --zoom=2 -o "$out/${name}_2x.png" "$src/$name.svg"
+    convert "$out/${name}_2x.png" -strip "PNG32:$out/${name}_2x.png"
+    echo "rendered $out/${name}_2x.png"
+done
+

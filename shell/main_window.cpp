@@ -497,9 +497,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     }
     case K::Image: {
         auto* image = new ImageWidget(row.id, page);
-        const QImage& arrow = GetImage(ImageArrow);
+        const QPixmap arrow = ImagePixmap(ImageArrow, image->devicePixelRatioF());
         if (!arrow.isNull()) {
-            image->setPixmap(QPixmap::fromImage(arrow));
+            image->setPixmap(arrow);
         }
         widget = image;
         break;
@@ -672,9 +672,9 @@ void SetupMainWindow() {
             continue;
         }
         QAction* action = MakeCommandAction(tool.item, QString::fromUtf8(tool.label), toolbar);
-        const QImage& image = GetImage(tool.image);
-        if (!image.isNull()) {
-            action->setIcon(QIcon(QPixmap::fromImage(image)));
+        const QIcon icon = ImageIcon(tool.image);
+        if (!icon.isNull()) {
+            action->setIcon(icon);
         }
         action->setToolTip(QString::fromUtf8(tool.tooltip));
         action->setCheckable(tool.toggle);
