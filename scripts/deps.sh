@@ -22,6 +22,7 @@ ensure_packages() {
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
                 fonts-dejavu-core)
 # What the tests and benchmarks add: GoogleTest, Google Benchmark, OpenSSL and zlib as reference
-# oracles, and an X server with a window manager and X tools for the end-to-end tests.
+# oracles, an X server with a window manager and X tools for the end-to-end tests, and the validators
+# of the desktop entry and the AppStream metadata.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
-               imagemagick xclip x11-utils)
+               imagemagick xclip x11-utils desktop-file-utils appstream)
