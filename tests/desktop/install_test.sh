@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The program as a desktop installs it: `cmake --install` into a scratch prefix. Every file must
-# be where the desktop looks for it, the desktop entry and the AppStream metadata must pass their
-# validators, and the installed program must run.
-# Usage: install_test.sh install BUILD_DIR
+# The program as a desktop installs it. "install" runs `cmake --install` into a scratch prefix;
+# "package" builds the Debian package with CPack and unpacks it with `dpkg -x`. Either way every
+# file must be where the desktop looks for it, the desktop entry and the AppStream metadata must
+# pass their validators, and the installed program must run. The package must also carry runtime
+# dependencies derived from the program's libraries.
+# Usage: install_test.sh install|package BUILD_DIR
 set -euo pipefail
 mode=$1
 build=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 . "$root/scripts/deps.sh"
-ensure_packages desktop-file-utils appstream imagemagick
+ensure_packages desktop-file-utils appstream dpkg-dev imagemagick
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,6 +23,19 @@ fail() {
 case "$mode" in
 install)
     cmake --install "$build" --prefix "$work/root/usr" >/dev/null
+    ;;
+package)
+    cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+    debs=("$work"/out/*.deb)
+    [ -f "${debs[0]}" ] || fail "cpack made no .deb"
+    dpkg -x "${debs[0]}" "$work/root"
+    depends=$(dpkg-deb --field "${debs[0]}" Depends)
+    # Found by dpkg-shlibdeps from the program's own links, not written by hand.
+    for lib in libqt6widgets6 libqt6gui6 libqt6core6 libpng16-16 libc6; do
+        [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] ||
+            fail "Depends lacks $lib: $depends"
+    done
     ;;
 *)
     fail "unknown mode $mode"
