@@ -148,9 +148,9 @@ void SetupMainWindow() {
             toolbar->addSeparator();
         }
         QAction* action = MakeCommandAction(tool.item, QString::fromUtf8(tool.label), toolbar);
-        const QImage& image = GetImage(tool.image);
-        if (!image.isNull()) {
-            action->setIcon(QIcon(QPixmap::fromImage(image)));
+        const QIcon icon = ImageIcon(tool.image);
+        if (!icon.isNull()) {
+            action->setIcon(icon);
         }
         action->setToolTip(QString::fromUtf8(tool.tooltip));
         action->setCheckable(tool.toggle);

@@ -231,9 +231,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     }
     case WidgetKind::Image: {
         auto* image = new ImageWidget(row.id, page);
-        const QImage& arrow = GetImage(ImageArrow);
+        const QPixmap arrow = ImagePixmap(ImageArrow, image->devicePixelRatioF());
         if (!arrow.isNull()) {
-            image->setPixmap(QPixmap::fromImage(arrow));
+            image->setPixmap(arrow);
         }
         widget = image;
         break;
