@@ -83,6 +83,14 @@ public:
         }
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+    // Alt pressed and released alone takes the menu bar, whatever the base style's habit.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
 };
 
 void UseShellStyle() {
