@@ -21,7 +21,11 @@ ensure_packages() {
 # What every build needs: the toolchain, Qt 6 Widgets, libpng and fonts for the window.
 BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
                 fonts-dejavu-core)
+# What the Debian package needs: dpkg-shlibdeps to derive its dependencies, and `file`, which
+# CPack uses to find the programs to run it on.
+PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests and benchmarks add: GoogleTest, Google Benchmark, OpenSSL and zlib as reference
-# oracles, and an X server with a window manager and X tools for the end-to-end tests.
+# oracles, an X server with a window manager and X tools for the end-to-end tests, the validators
+# of the desktop entry and the AppStream metadata, and the packaging tools for the package test.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
-               imagemagick xclip x11-utils)
+               imagemagick xclip x11-utils desktop-file-utils appstream "${PACKAGE_PACKAGES[@]}")

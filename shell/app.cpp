@@ -15,6 +15,7 @@
 #include "shell/dispatch.h"
 #include "shell/images.h"
 #include "shell/main_window.h"
+#include "shell/version.h"
 #include "workflows/checksum_job.h"
 
 namespace {
@@ -84,6 +85,14 @@ public:
         }
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
+    // Alt pressed and released alone takes the menu bar, whatever the base style's habit.
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
 };
 
 void UseShellStyle() {
@@ -137,7 +146,7 @@ QString FormatDateMask(const QString& mask, const QDateTime& time) {
 
 void ComposeAppTexts() {
     g_texts.title = QStringLiteral("Orvane Checksum & Tool Text");
-    g_texts.version = QStringLiteral("2.1");
+    g_texts.version = QString::fromLatin1(kProgramVersion);
     const QDateTime built = QDateTime::fromSecsSinceEpoch(kBuildTimestamp, QTimeZone::utc());
     g_texts.build_line = QString::fromLatin1(kBuildToolTag) + QLatin1Char(' ') +
                          QString::number(static_cast<double>(kBuildToolVersion), 'f', 2) +
@@ -197,6 +206,7 @@ int RunApplication(int argc, char** argv) {
     static char* qt_argv[] = {argv[0], nullptr};
     static QApplication* application = new QApplication(qt_argc, qt_argv);
     application->setQuitOnLastWindowClosed(false);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 
     PrepareResources();
     SetupMainWindow();

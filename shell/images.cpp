@@ -3,6 +3,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <png.h>
@@ -29,8 +30,11 @@ constexpr std::array<const char*, IMAGE_COUNT> kImageFiles = {
     "about",      // ImageAbout
 };
 constexpr const char* kIconFile = "icon";
+// A double-size file is named after its image with this suffix.
+constexpr const char* kDoubleSuffix = "_2x";
 
 std::array<QImage, IMAGE_COUNT> g_images;
+std::array<QImage, IMAGE_COUNT> g_double_images;
 
 PngBytes FindEmbedded(const char* name) {
     for (std::size_t i = 0; i < kEmbeddedPngCount; ++i) {
@@ -141,12 +145,22 @@ PngBytes EmbeddedImageBytes(ImageId image) {
 
 PngBytes EmbeddedIconBytes() { return FindEmbedded(kIconFile); }
 
+PngBytes EmbeddedDoubleImageBytes(ImageId image) {
+    if (image < 0 || image >= IMAGE_COUNT || kImageFiles[image][0] == '\0') {
+        return {nullptr, 0};
+    }
+    const std::string name = std::string(kImageFiles[image]) + kDoubleSuffix;
+    return FindEmbedded(name.c_str());
+}
+
 void DecodeImage(ImageId image) {
     if (image < 0 || image >= IMAGE_COUNT) {
         return;
     }
     const PngBytes bytes = EmbeddedImageBytes(image);
     g_images[image] = DecodePng(bytes.data, bytes.size);
+    const PngBytes twice = EmbeddedDoubleImageBytes(image);
+    g_double_images[image] = DecodePng(twice.data, twice.size);
 }
 
 const QImage& GetImage(ImageId image) {
@@ -157,6 +171,32 @@ const QImage& GetImage(ImageId image) {
     return g_images[image];
 }
 
+QPixmap ImagePixmap(ImageId image, qreal device_pixel_ratio) {
+    if (image < 0 || image >= IMAGE_COUNT) {
+        return {};
+    }
+    if (device_pixel_ratio > 1 && !g_double_images[image].isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(g_double_images[image]);
+        pixmap.setDevicePixelRatio(2);
+        return pixmap;
+    }
+    if (g_images[image].isNull()) {
+        return {};
+    }
+    return QPixmap::fromImage(g_images[image]);
+}
+
+QIcon ImageIcon(ImageId image) {
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QPixmap pixmap = ImagePixmap(image, ratio);
+        if (!pixmap.isNull()) {
+            icon.addPixmap(pixmap);
+        }
+    }
+    return icon;
+}
+
 QImage DecodeProgramIcon() {
     const PngBytes bytes = EmbeddedIconBytes();
     return DecodePng(bytes.data, bytes.size);
@@ -164,6 +204,9 @@ QImage DecodeProgramIcon() {
 
 void ReleaseImages() {
     for (QImage& image : g_images) {
+        image = QImage();
+    }
+    for (QImage& image : g_double_images) {
         image = QImage();
     }
 }

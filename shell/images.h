@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 
 #include "ui/ids.h"
 
@@ -20,12 +22,22 @@ struct PngBytes {
 };
 PngBytes EmbeddedImageBytes(ImageId image);
 PngBytes EmbeddedIconBytes();
+// The embedded double-size file of an image id: the arrow and the toolbar icons are also drawn
+// at twice their size, for screens with two device pixels to the point. An empty span where the
+// image has none.
+PngBytes EmbeddedDoubleImageBytes(ImageId image);
 
-// Decodes one image into the program's image table; a failure leaves the entry null, and the
-// widgets that show it stay without a picture.
+// Decodes one image, and its double-size form where there is one, into the program's image
+// table; a failure leaves the entry null, and the widgets that show it stay without a picture.
 void DecodeImage(ImageId image);
 // The decoded image, or a null image when it was not decoded (yet) or failed to decode.
 const QImage& GetImage(ImageId image);
+// The decoded image as a pixmap for a screen of the given device pixel ratio: above 1, the
+// double-size image marked with ratio 2 (the same size in the layout, twice the pixels), where
+// it decoded; the image itself otherwise. A null pixmap when neither decoded.
+QPixmap ImagePixmap(ImageId image, qreal device_pixel_ratio);
+// The decoded image as an icon holding both sizes, so each screen draws the one that fits it.
+QIcon ImageIcon(ImageId image);
 // The 32 x 32 program icon, decoded on every call.
 QImage DecodeProgramIcon();
 // Drops every decoded image.

@@ -2,13 +2,16 @@
 // table, the re-layout that follows the width, On Top, and its end.
 #include "shell/main_window.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProgressBar>
@@ -36,6 +39,8 @@ QTabWidget* g_panel = nullptr;
 QLabel* g_status_text = nullptr;
 QProgressBar* g_progress = nullptr;
 std::array<QAction*, COMMAND_COUNT> g_commands{};
+// The menu items that stand for toolbar buttons, by the buttons' command ids.
+std::array<QAction*, COMMAND_COUNT> g_menu_items{};
 
 // Only the window itself and the one drop-target editor take drops; every other child passes
 // them up to the window (line edits would otherwise swallow dropped text).
@@ -58,6 +63,86 @@ QAction* MakeCommandAction(CommandId item, const QString& text, QObject* parent)
     QObject::connect(action, &QAction::triggered, [item] { DispatchCommand(item); });
     g_commands[item] = action;
     return action;
+}
+
+bool IsToolCommand(CommandId item) {
+    return std::any_of(std::begin(kTools), std::end(kTools),
+                       [item](const ToolRow& tool) { return tool.item == item; });
+}
+
+// The menus with their items and shortcuts, and F10 for the menu bar. An item for a toolbar
+// button presses the button, which exists only later (SetupMainWindow), so it is looked up then.
+void BuildMenus() {
+    QMenuBar* menus = g_window->menuBar();
+    std::array<QMenu*, std::size(kMenuTitles)> menu{};
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+        menu[i] = menus->addMenu(QString::fromUtf8(kMenuTitles[i]));
+    }
+    for (const MenuItemRow& row : kMenuItems) {
+        const QString text = QString::fromUtf8(row.text);
+        QAction* action = nullptr;
+        if (IsToolCommand(row.item)) {
+            action = new QAction(text, g_window);
+            const CommandId item = row.item;
+            QObject::connect(action, &QAction::triggered, [item] {
+                if (QAction* button = g_commands[item]) {
+                    button->trigger();
+                }
+            });
+            g_menu_items[row.item] = action;
+        } else {
+            action = MakeCommandAction(row.item, text, g_window);
+        }
+        if (row.separator_before) {
+            menu[row.menu]->addSeparator();
+        }
+        menu[row.menu]->addAction(action);
+        if (row.key != nullptr) {
+            // Works only while this window is the active one.
+            auto* shortcut =
+                new QShortcut(QKeySequence(QString::fromLatin1(row.key)), g_window);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+        }
+    }
+    auto* open = new QShortcut(QKeySequence(QString::fromLatin1(kMenuBarKey)), g_window);
+    open->setContext(Qt::WindowShortcut);
+    QObject::connect(open, &QShortcut::activated,
+                     [menus] { menus->setActiveAction(menus->actions().value(0)); });
+}
+
+// Tab walks each page as it is read: line by line from the top, left to right within a line.
+// A widget starts a new line when it begins at or below the bottom of the line's first widget.
+void ChainTabOrder() {
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        std::vector<const WidgetRow*> rows;
+        for (const WidgetRow& row : kWidgets) {
+            QWidget* widget = WidgetById(row.id);
+            if (row.tab == tab && widget != nullptr && (widget->focusPolicy() & Qt::TabFocus)) {
+                rows.push_back(&row);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const WidgetRow* a, const WidgetRow* b) {
+            return 2 * a->y + a->h < 2 * b->y + b->h;
+        });
+        std::vector<std::pair<int, const WidgetRow*>> lines;
+        int line = -1;
+        int line_bottom = 0;
+        for (const WidgetRow* row : rows) {
+            if (line < 0 || row->y >= line_bottom) {
+                ++line;
+                line_bottom = row->y + row->h;
+            }
+            lines.emplace_back(line, row);
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second->x < b.second->x;
+        });
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            QWidget::setTabOrder(WidgetById(lines[i - 1].second->id),
+                                 WidgetById(lines[i].second->id));
+        }
+    }
 }
 
 void CentreOnScreen(QWidget* window) {
@@ -86,11 +171,6 @@ void OpenMainWindow(int x, int y, int width, int height) {
     g_window->setGeometry(x, y, width, height);
     RegisterMainWindow(g_window);
 
-    // Ctrl+Q works only while this window is the active one.
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), g_window);
-    quit->setContext(Qt::WindowShortcut);
-    QObject::connect(quit, &QShortcut::activated, [] { DispatchCommand(MenuQuit); });
-
     // Esc stops a checksum pass wherever the focus is in this window: text fields leave Esc
     // to the window's shortcuts.
     auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), g_window);
@@ -113,11 +193,7 @@ void OpenMainWindow(int x, int y, int width, int height) {
     g_client->status->addPermanentWidget(g_progress);
     RegisterStatusProgressField(g_progress);
 
-    QMenuBar* menus = g_window->menuBar();
-    QMenu* file = menus->addMenu(QStringLiteral("File"));
-    file->addAction(MakeCommandAction(MenuQuit, QStringLiteral("Quit\tControl + Q"), g_window));
-    QMenu* help = menus->addMenu(QStringLiteral("Help"));
-    help->addAction(MakeCommandAction(MenuAbout, QStringLiteral("About..."), g_window));
+    BuildMenus();
 
     g_panel = new QTabWidget(g_client);
     g_panel->setGeometry(kPanelX, kPanelY, width - 2 * kPanelX, kPanelHeight);
@@ -130,6 +206,10 @@ void OpenMainWindow(int x, int y, int width, int height) {
     for (const WidgetRow& row : kWidgets) {
         RegisterWidget(row.id, CreateWidget(row, pages[row.tab]));
     }
+    for (const WidgetRow& row : kWidgets) {
+        NameWidget(row);
+    }
+    ChainTabOrder();
     g_panel->setCurrentIndex(0);
     QObject::connect(g_panel, &QTabWidget::currentChanged,
                      [] { DispatchWidgetEvent(PanelMain, WidgetEventType::TabChanged); });
@@ -155,14 +235,19 @@ void SetupMainWindow() {
             toolbar->addSeparator();
         }
         QAction* action = MakeCommandAction(tool.item, QString::fromUtf8(tool.label), toolbar);
-        const QImage& image = GetImage(tool.image);
-        if (!image.isNull()) {
-            action->setIcon(QIcon(QPixmap::fromImage(image)));
+        const QIcon icon = ImageIcon(tool.image);
+        if (!icon.isNull()) {
+            action->setIcon(icon);
         }
         action->setToolTip(QString::fromUtf8(tool.tooltip));
         action->setCheckable(tool.toggle);
         action->setEnabled(tool.enabled);
         toolbar->addAction(action);
+        if (QAction* item = g_menu_items[tool.item]) {
+            item->setCheckable(tool.toggle);
+            item->setEnabled(tool.enabled);
+            QObject::connect(action, &QAction::toggled, item, &QAction::setChecked);
+        }
     }
     g_client->toolbar = toolbar;
     toolbar->setGeometry(0, 0, g_client->width(), toolbar->sizeHint().height());
@@ -242,6 +327,7 @@ void DestroyMainWindow() {
         RegisterWidget(WidgetId(id), nullptr);
     }
     g_commands = {};
+    g_menu_items = {};
 }
 
 // ---- Access ---------------------------------------------------------------------------------

@@ -45,7 +45,18 @@ enum class Follow {
     Stretch, // x stays, the width becomes W - by
 };
 
-// One row of the window's widget table: page, place, text, look and how it follows the width.
+inline constexpr WidgetId kNoWidget = WidgetId(-1);
+
+// What a screen reader calls a widget that shows no caption of its own: the caption of the widget
+// beside it (`label`), a short description (`text`), or both, the caption taking the place of
+// "%1" in the text. A label given a name tells what it is before what it says ("Verdict: ...").
+struct AccessibleName {
+    const char* text = nullptr;
+    WidgetId label = kNoWidget;
+};
+
+// One row of the window's widget table: page, place, text, look, how it follows the width and
+// what a screen reader calls it. Tab follows the rows' places, line by line and left to right.
 struct WidgetRow {
     WidgetId id;
     WidgetKind kind;
@@ -58,6 +69,7 @@ struct WidgetRow {
     int font;        // FontId or kDefaultFont
     Follow follow;
     int by;
+    AccessibleName name = {}; // none: the widget's own caption names it
 };
 
 // The widgets of WindowMain's four pages that are no part of a checksum row.
@@ -68,7 +80,7 @@ inline constexpr WidgetRow kOwnWidgets[] = {
      "Drag red arrow in you application to copy selected string", AlignRight, 0x0080ff, kNoColour,
      kDefaultFont, Follow::Right, 390},
     {StringCreateFile, WidgetKind::TextField, 0, 125, 15, 395, 25, "", StyleNone, kNoColour,
-     kNoColour, kDefaultFont, Follow::Stretch, 295},
+     kNoColour, kDefaultFont, Follow::Stretch, 295, {.label = TextCreateFileLabel}},
     {TextCreateFileLabel, WidgetKind::Label, 0, 55, 20, 65, 20, "File", AlignRight, kNoColour,
      kNoColour, kDefaultFont, Follow::None, 0},
     {ButtonCreateBrowse, WidgetKind::Button, 0, 525, 15, 80, 25, "Browse...", StyleNone, kNoColour,
@@ -85,23 +97,23 @@ inline constexpr WidgetRow kOwnWidgets[] = {
     {ButtonCheck, WidgetKind::Button, 1, 45, 230, 100, 25, "Check", StyleNone, kNoColour, kNoColour,
      kDefaultFont, Follow::None, 0},
     {StringExpected, WidgetKind::TextField, 1, 45, 195, 605, 25, "", StyleNone, kNoColour,
-     kNoColour, kDefaultFont, Follow::Stretch, 85},
+     kNoColour, kDefaultFont, Follow::Stretch, 85, {.text = "Expected checksum"}},
     {TextExpectedLabel, WidgetKind::Label, 1, 45, 165, 70, 20, "Checksum", StyleNone, kNoColour,
      kNoColour, kDefaultFont, Follow::None, 0},
     {TextCheckFileLabel, WidgetKind::Label, 1, 55, 20, 65, 20, "File", AlignRight, kNoColour,
      kNoColour, kDefaultFont, Follow::None, 0},
     {StringCheckFile, WidgetKind::TextField, 1, 125, 15, 395, 25, "", StyleNone, kNoColour,
-     kNoColour, kDefaultFont, Follow::Stretch, 295},
+     kNoColour, kDefaultFont, Follow::Stretch, 295, {.label = TextCheckFileLabel}},
     {ButtonCheckBrowse, WidgetKind::Button, 1, 525, 15, 80, 25, "Browse...", StyleNone, kNoColour,
      kNoColour, kDefaultFont, Follow::Right, 165},
     {TextVerifyResult, WidgetKind::Label, 1, 45, 265, 605, 20, "", AlignCentre, kNoColour, 0xb7dbff,
-     FontText, Follow::Stretch, 85},
+     FontText, Follow::Stretch, 85, {.text = "Verdict"}},
     {TextTypeLabel, WidgetKind::Label, 1, 45, 130, 55, 20, "Type", AlignRight, kNoColour, kNoColour,
      kDefaultFont, Follow::None, 0},
     {FrameVerify, WidgetKind::GroupBox, 1, 10, 78, 670, 235, "Verify", StyleNone, kNoColour,
      kNoColour, kDefaultFont, Follow::Stretch, 20},
     {ComboAlgorithm, WidgetKind::DropDown, 1, 105, 125, 110, 25, "", DisabledAtStart, kNoColour,
-     kNoColour, kDefaultFont, Follow::None, 0},
+     kNoColour, kDefaultFont, Follow::None, 0, {.label = TextTypeLabel}},
     // ---- Tab 2, "Strike Text" ----
     {ButtonNewText, WidgetKind::Button, 2, 255, 165, 100, 25, "New Text", StyleNone, kNoColour,
      kNoColour, kDefaultFont, Follow::None, 0},
@@ -114,9 +126,9 @@ inline constexpr WidgetRow kOwnWidgets[] = {
     {ButtonStrike, WidgetKind::Button, 2, 25, 165, 100, 25, "Strike Text", DefaultButton, kNoColour,
      kNoColour, kDefaultFont, Follow::None, 0},
     {EditorStrikeOutput, WidgetKind::TextArea, 2, 25, 198, 640, 155, "", ReadOnly | WordWrap,
-     kNoColour, kNoColour, FontEditor, Follow::Stretch, 50},
+     kNoColour, kNoColour, FontEditor, Follow::Stretch, 50, {.text = "Strike output"}},
     {EditorStrikeInput, WidgetKind::TextArea, 2, 25, 20, 640, 138, "", WordWrap | DropTarget,
-     kNoColour, 0xffffff, FontEditor, Follow::Stretch, 50},
+     kNoColour, 0xffffff, FontEditor, Follow::Stretch, 50, {.text = "Strike input"}},
     // ---- Tab 3, "ROT13" ----
     {ButtonRot13ToClipboard, WidgetKind::Button, 3, 355, 175, 100, 25, "To Clipboard", StyleNone,
      kNoColour, kNoColour, kDefaultFont, Follow::None, 0},
@@ -127,9 +139,9 @@ inline constexpr WidgetRow kOwnWidgets[] = {
     {ButtonRot13, WidgetKind::Button, 3, 10, 175, 140, 25, "Encode / Decode", StyleNone, kNoColour,
      kNoColour, kDefaultFont, Follow::None, 0},
     {EditorRot13Output, WidgetKind::TextArea, 3, 10, 208, 670, 160, "", ReadOnly, kNoColour,
-     kNoColour, FontEditor, Follow::Stretch, 20},
+     kNoColour, FontEditor, Follow::Stretch, 20, {.text = "ROT13 output"}},
     {EditorRot13Input, WidgetKind::TextArea, 3, 10, 8, 670, 160, "", StyleNone, kNoColour,
-     kNoColour, FontEditor, Follow::Stretch, 20},
+     kNoColour, FontEditor, Follow::Stretch, 20, {.text = "ROT13 input"}},
 };
 
 // The three columns of the checksum rows: the check box, the result field and its drag arrow.
@@ -163,11 +175,13 @@ constexpr WidgetRow ResultFieldOf(const ChecksumRow& row) {
             kNoColour,
             kDefaultFont,
             Follow::Stretch,
-            170};
+            170,
+            {"%1 checksum", row.check}};
 }
 constexpr WidgetRow DragArrowOf(const ChecksumRow& row) {
     return {row.dragImage, WidgetKind::Image, 0,         645,          row.fieldY,    20, 20, "",
-            StyleNone,     kNoColour,         kNoColour, kDefaultFont, Follow::Right, 45};
+            StyleNone,     kNoColour,         kNoColour, kDefaultFont, Follow::Right, 45,
+            {"Drag %1 checksum", row.check}};
 }
 
 inline constexpr std::size_t kWidgetCount = std::size(kOwnWidgets) + 3 * CHECKSUM_ROWS.size();
@@ -231,6 +245,30 @@ inline constexpr ToolRow kTools[] = {
     {ToolAbout, ImageAbout, "About", "About", false, true, false},
     {ToolQuit, ImageQuit, "Quit", "Quit application", false, true, false},
 };
+
+// The menu bar's menus, in order, and their items. An item for a toolbar button does what the
+// button does and shows its pressed state, so no button is for the mouse alone; `key` is the
+// item's shortcut on WindowMain, in QKeySequence's portable form.
+inline constexpr const char* kMenuTitles[] = {"File", "View", "Help"};
+
+struct MenuItemRow {
+    int menu;
+    CommandId item;
+    const char* text; // after a tab, the shortcut as the menu shows it
+    const char* key;  // or nullptr
+    bool separator_before;
+};
+
+inline constexpr MenuItemRow kMenuItems[] = {
+    {0, ToolNewChecksum, "New Checksum\tControl + N", "Ctrl+N", false},
+    {0, ToolClipboard, "To Clipboard", nullptr, false},
+    {0, MenuQuit, "Quit\tControl + Q", "Ctrl+Q", true},
+    {1, ToolOnTop, "On Top", nullptr, false},
+    {2, MenuAbout, "About...", nullptr, false},
+};
+
+// Opens the first menu from anywhere in WindowMain; Alt alone takes the menu bar as well.
+inline constexpr const char* kMenuBarKey = "F10";
 
 inline constexpr int kInnerWidth = 700;
 inline constexpr int kInnerHeight = 500;

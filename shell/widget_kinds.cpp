@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -26,7 +28,10 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/images.h"
+#include "ui/qt/text.h"
 #include "ui/qt/text_area.h"
+#include "ui/qt/widget_registry.h"
+#include "ui/widget_ops.h"
 
 namespace {
 
@@ -56,6 +61,29 @@ void AcceptCopy(QDropEvent* event) {
     } else {
         event->ignore();
     }
+}
+
+// A NamedLabel as a screen reader sees it. The label keeps no accessible name of its own, so
+// QLabel::setText reports every new text as a change of this name.
+class NamedLabelAccessible : public QAccessibleWidget {
+  public:
+    explicit NamedLabelAccessible(NamedLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name) {
+            return QAccessibleWidget::text(t);
+        }
+        const auto* label = static_cast<const NamedLabel*>(widget());
+        return label->text().isEmpty() ? label->name()
+                                       : label->name() + QStringLiteral(": ") + label->text();
+    }
+};
+
+QAccessibleInterface* NamedLabelFactory(const QString&, QObject* object) {
+    if (auto* label = dynamic_cast<NamedLabel*>(object)) {
+        return new NamedLabelAccessible(label);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -224,7 +252,14 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     case WidgetKind::Panel:
         break;
     case WidgetKind::Label: {
-        auto* label = new QLabel(page);
+        QLabel* label = nullptr;
+        if (row.name.text != nullptr) {
+            static const bool factory = (QAccessible::installFactory(NamedLabelFactory), true);
+            (void)factory;
+            label = new NamedLabel(QString::fromUtf8(row.name.text), page);
+        } else {
+            label = new QLabel(page);
+        }
         label->setTextFormat(Qt::PlainText); // no markup; "&" has no buddy, so it shows as is
         label->setText(text);
         label->setAlignment(align | Qt::AlignVCenter);
@@ -270,9 +305,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     }
     case WidgetKind::Image: {
         auto* image = new ImageWidget(row.id, page);
-        const QImage& arrow = GetImage(ImageArrow);
+        const QPixmap arrow = ImagePixmap(ImageArrow, image->devicePixelRatioF());
         if (!arrow.isNull()) {
-            image->setPixmap(QPixmap::fromImage(arrow));
+            image->setPixmap(arrow);
         }
         widget = image;
         break;
@@ -326,4 +361,22 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         widget->setEnabled(false);
     }
     return widget;
+}
+
+void NameWidget(const WidgetRow& row) {
+    QWidget* widget = WidgetById(row.id);
+    if (widget == nullptr || row.kind == WidgetKind::Label ||
+        (row.name.text == nullptr && row.name.label == kNoWidget)) {
+        return;
+    }
+    QString caption;
+    if (row.name.label != kNoWidget) {
+        caption = ToQString(GetWidgetText(row.name.label));
+        if (auto* label = qobject_cast<QLabel*>(WidgetById(row.name.label))) {
+            label->setBuddy(widget); // the label is also reported as the widget's label
+        }
+    }
+    widget->setAccessibleName(row.name.text != nullptr
+                                  ? QString::fromUtf8(row.name.text).replace(QStringLiteral("%1"), caption)
+                                  : caption);
 }

@@ -31,6 +31,17 @@ class ImageWidget : public QLabel {
     bool pressed_ = false;
 };
 
+// A label whose text changes, named for screen readers by what it is and what it says now
+// ("Verdict: OK - MD5 Match"); each new text is announced as a change of that name.
+class NamedLabel : public QLabel {
+  public:
+    NamedLabel(const QString& name, QWidget* parent) : QLabel(parent), name_(name) {}
+    const QString& name() const { return name_; }
+
+  private:
+    QString name_;
+};
+
 // A plain-text area. In an editable one Tab is typed into the text and Shift+Tab moves the focus
 // on; a read-only one passes both on. The drop target keeps dropped text, as a copy.
 class TextArea : public QPlainTextEdit {
@@ -79,3 +90,6 @@ class ClientArea : public QWidget {
 // Makes the widget of one table row on `page`, with its place, text, look and the events it
 // reports; nullptr for a kind that is not made from the table.
 QWidget* CreateWidget(const WidgetRow& row, QWidget* page);
+// Gives a widget without a caption of its own the name its row tells (main_window_table.h);
+// runs once every widget exists, since the caption may be a later widget's.
+void NameWidget(const WidgetRow& row);

@@ -1,5 +1,5 @@
-// The embedded images: every one decodes to its size with or without alpha as drawn, and broken
-// data decodes to nothing instead of crashing.
+// The embedded images: every one, and every double-size one, decodes to its size with or without
+// alpha as drawn, and broken data decodes to nothing instead of crashing.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -24,6 +24,13 @@ TEST(Images, EveryEmbeddedImageDecodesToItsSizeAndTransparency) {
         {"ImageHelp", EmbeddedImageBytes(ImageHelp), {24, 24}, true},
         {"ImageAbout", EmbeddedImageBytes(ImageAbout), {24, 24}, true},
         {"program icon", EmbeddedIconBytes(), {32, 32}, true},
+        {"ImageArrow 2x", EmbeddedDoubleImageBytes(ImageArrow), {40, 40}, true},
+        {"ImageQuit 2x", EmbeddedDoubleImageBytes(ImageQuit), {48, 48}, true},
+        {"ImageNew 2x", EmbeddedDoubleImageBytes(ImageNew), {48, 48}, true},
+        {"ImageClipboard 2x", EmbeddedDoubleImageBytes(ImageClipboard), {48, 48}, true},
+        {"ImagePin 2x", EmbeddedDoubleImageBytes(ImagePin), {48, 48}, true},
+        {"ImageHelp 2x", EmbeddedDoubleImageBytes(ImageHelp), {48, 48}, true},
+        {"ImageAbout 2x", EmbeddedDoubleImageBytes(ImageAbout), {48, 48}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
