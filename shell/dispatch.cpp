@@ -6,6 +6,7 @@
 #include "shell/app.h"
 #include "shell/main_window.h"
 #include "texttools/actions.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
 #include "ui/qt/widget_registry.h"
@@ -17,7 +18,7 @@ namespace {
 using EventAction = void (*)(const UiEvent& event);
 
 // Which widget event types an entry reacts to.
-enum class TypeFilter { Any, TabChangedOnly, DragStartOnly };
+enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextChangedOnly };
 
 struct WidgetRoute {
     WidgetId widget;
@@ -68,6 +69,12 @@ constexpr WidgetRoute kWidgetRoutes[] = {
     {ButtonCheck, TypeFilter::Any, CheckIfAuto},
     {ComboAlgorithm, TypeFilter::Any, CheckIfAuto},
     {ButtonCheckBrowse, TypeFilter::Any, [](const UiEvent&) { OnBrowseCheckFile(); }},
+    // The two file fields show one path; a verdict goes with the input it was about.
+    {StringCreateFile, TypeFilter::TextChangedOnly,
+     [](const UiEvent&) { OnFileFieldChanged(StringCreateFile); }},
+    {StringCheckFile, TypeFilter::TextChangedOnly,
+     [](const UiEvent&) { OnFileFieldChanged(StringCheckFile); }},
+    {StringExpected, TypeFilter::TextChangedOnly, [](const UiEvent&) { OnExpectedChanged(); }},
     {ButtonNewText, TypeFilter::Any, [](const UiEvent&) { OnNewText(); }},
     {ButtonStrikeFromClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeFromClipboard(); }},
     {ButtonStrikeToClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeToClipboard(); }},
@@ -111,6 +118,8 @@ bool Passes(TypeFilter filter, WidgetEventType type) {
         return type == WidgetEventType::TabChanged;
     case TypeFilter::DragStartOnly:
         return type == WidgetEventType::DragStart;
+    case TypeFilter::TextChangedOnly:
+        return type == WidgetEventType::TextChanged;
     }
     return false;
 }
@@ -124,8 +133,8 @@ void Run(EventAction action, const UiEvent& event) {
 }  // namespace
 
 // ---- Start-up with a file on the command line -----------------------------------------------
-void RunStartupFile(const QString& path) {
-    SetWidgetText(StringCreateFile, path.toStdU16String());
+void RunStartupFile(const std::filesystem::path& file) {
+    ShowFilePath(FilePathText(file), file);
     OnGenerate();
 }
 

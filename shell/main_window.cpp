@@ -29,12 +29,12 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
-#include <QUrl>
 #include <QWindow>
 
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/images.h"
+#include "ui/qt/file_names.h"
 
 namespace {
 
@@ -355,18 +355,7 @@ protected:
         }
         event->setDropAction(Qt::CopyAction);
         event->accept();
-        DropData drop;
-        const QMimeData* mime = event->mimeData();
-        if (mime->hasUrls()) {
-            for (const QUrl& url : mime->urls()) {
-                if (url.isLocalFile()) {
-                    drop.files.push_back(url.toLocalFile().toStdU16String());
-                }
-            }
-        }
-        if (mime->hasText()) {
-            drop.text = mime->text().toStdU16String();
-        }
+        const DropData drop = DropDataOf(*event->mimeData());
         DispatchWindowDrop(drop);
     }
 
@@ -463,6 +452,11 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     case K::TextField: {
         auto* field = new QLineEdit(page);
         field->setReadOnly(row.style & ReadOnly);
+        if (!(row.style & ReadOnly)) {
+            const WidgetId id = row.id;
+            QObject::connect(field, &QLineEdit::textChanged,
+                             [id] { DispatchWidgetEvent(id, WidgetEventType::TextChanged); });
+        }
         widget = field;
         break;
     }

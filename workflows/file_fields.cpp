@@ -1,0 +1,32 @@
+#include "workflows/file_fields.h"
+
+#include "ui/widget_ops.h"
+#include "workflows/checksum_rows.h"
+#include "workflows/verify.h"
+
+void ShowFilePath(const std::u16string& text, const std::filesystem::path& native) {
+    SetWidgetPath(StringCreateFile, text, native);
+    SetWidgetPath(StringCheckFile, text, native);
+}
+
+void OnFileFieldChanged(WidgetId field) {
+    const WidgetId other = field == StringCreateFile ? StringCheckFile : StringCreateFile;
+    ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
+    const std::u16string text = GetWidgetText(field);
+    const std::filesystem::path native = GetWidgetPath(field);
+    // The other field's own change comes back here and finds both alike, which ends the echo.
+    if (GetWidgetText(other) == text && GetWidgetPath(other) == native)
+        return;
+    SetWidgetPath(other, text, native);
+}
+
+std::u16string DigestOfNamedFile(const std::filesystem::path& file, DigestAlgorithm algorithm,
+                                 int32_t bits) {
+    // The system call would stop at a NUL and open a different, shorter name.
+    const std::filesystem::path::string_type& name = file.native();
+    if (name.empty() || name.find(std::filesystem::path::value_type(0)) != name.npos) {
+        return std::u16string();
+    }
+    const std::string hex = digest_file(file, algorithm, bits, 0, -1);
+    return std::u16string(hex.begin(), hex.end()); // ASCII hexadecimal digits
+}
