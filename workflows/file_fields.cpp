@@ -15,7 +15,8 @@ void OnFileFieldChanged(WidgetId field) {
     const std::u16string text = GetWidgetText(field);
     const std::filesystem::path native = GetWidgetPath(field);
     // The other field's own change comes back here and finds both alike, which ends the echo.
-    if (GetWidgetText(other) == text && GetWidgetPath(other) == native)
+    // Names are compared byte for byte: paths that compare equal part by part may still differ.
+    if (GetWidgetText(other) == text && GetWidgetPath(other).native() == native.native())
         return;
     SetWidgetPath(other, text, native);
 }
