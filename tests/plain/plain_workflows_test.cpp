@@ -63,7 +63,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.expected));
-        SetWidgetText(StringCreateFile, path);
+        SetWidgetText(StringCheckFile, path);
         SetWidgetText(StringExpected, c.expected);
         OnCheck();
         if (c.verdict.empty()) {
@@ -79,7 +79,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     }
     EXPECT_TRUE(memory_ui::Messages().empty());
 
-    SetWidgetText(StringCreateFile, u"");
+    SetWidgetText(StringCheckFile, u"");
     OnCheck();
     ASSERT_EQ(memory_ui::Messages().size(), 1u);
     EXPECT_EQ(memory_ui::Messages()[0].title, u"No file");
