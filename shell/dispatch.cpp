@@ -10,6 +10,7 @@
 #include "ui/checksum_rows.h"
 #include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
@@ -19,7 +20,7 @@ namespace {
 using EventAction = void (*)(const UiEvent& event);
 
 // Which widget event types an entry reacts to.
-enum class TypeFilter { Any, TabChangedOnly, DragStartOnly };
+enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextChangedOnly };
 
 struct WidgetRoute {
     WidgetId widget;
@@ -67,6 +68,12 @@ constexpr WidgetRoute kWidgetRoutes[] = {
     {ButtonCheck, TypeFilter::Any, CheckIfAuto},
     {ComboAlgorithm, TypeFilter::Any, CheckIfAuto},
     {ButtonCheckBrowse, TypeFilter::Any, [](const UiEvent&) { OnBrowseCheckFile(); }},
+    // The two file fields show one path; a verdict goes with the input it was about.
+    {StringCreateFile, TypeFilter::TextChangedOnly,
+     [](const UiEvent&) { OnFileFieldChanged(StringCreateFile); }},
+    {StringCheckFile, TypeFilter::TextChangedOnly,
+     [](const UiEvent&) { OnFileFieldChanged(StringCheckFile); }},
+    {StringExpected, TypeFilter::TextChangedOnly, [](const UiEvent&) { OnExpectedChanged(); }},
     {ButtonNewText, TypeFilter::Any, [](const UiEvent&) { OnNewText(); }},
     {ButtonStrikeFromClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeFromClipboard(); }},
     {ButtonStrikeToClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeToClipboard(); }},
@@ -116,6 +123,8 @@ bool Passes(TypeFilter filter, WidgetEventType type) {
         return type == WidgetEventType::TabChanged;
     case TypeFilter::DragStartOnly:
         return type == WidgetEventType::DragStart;
+    case TypeFilter::TextChangedOnly:
+        return type == WidgetEventType::TextChanged;
     }
     return false;
 }
@@ -134,8 +143,8 @@ void Run(EventAction action, const UiEvent& event) {
 }  // namespace
 
 // ---- Start-up with a file on the command line -----------------------------------------------
-void RunStartupFile(const QString& path) {
-    SetWidgetText(StringCreateFile, path.toStdU16String());
+void RunStartupFile(const std::filesystem::path& file) {
+    ShowFilePath(FilePathText(file), file);
     OnGenerate();
 }
 

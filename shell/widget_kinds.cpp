@@ -23,11 +23,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolBar>
-#include <QUrl>
 
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/images.h"
+#include "ui/qt/file_names.h"
 #include "ui/qt/text.h"
 #include "ui/qt/text_area.h"
 #include "ui/qt/widget_registry.h"
@@ -209,19 +209,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    DropData drop;
-    const QMimeData* mime = event->mimeData();
-    if (mime->hasUrls()) {
-        for (const QUrl& url : mime->urls()) {
-            if (url.isLocalFile()) {
-                drop.files.push_back(url.toLocalFile().toStdU16String());
-            }
-        }
-    }
-    if (mime->hasText()) {
-        drop.text = mime->text().toStdU16String();
-    }
-    DispatchWindowDrop(drop);
+    DispatchWindowDrop(DropDataOf(*event->mimeData()));
 }
 
 // ---- ClientArea -----------------------------------------------------------------------------
@@ -272,6 +260,11 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         // Not QLineEdit's default of 32767 characters: a field silently cut would check or open
         // something other than what the user gave.
         field->setMaxLength(std::numeric_limits<int>::max());
+        if (!(row.style & ReadOnly)) {
+            const WidgetId id = row.id;
+            QObject::connect(field, &QLineEdit::textChanged,
+                             [id] { DispatchWidgetEvent(id, WidgetEventType::TextChanged); });
+        }
         widget = field;
         break;
     }

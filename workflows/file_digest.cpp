@@ -1,13 +1,13 @@
 // The path bridge to the digest engine.
 #include "workflows/file_digest.h"
 
-#include "ui/widget_ops.h"
-
-std::u16string DigestOfFile(const std::u16string& path, DigestAlgorithm algorithm, int32_t bits) {
+std::u16string DigestOfNamedFile(const std::filesystem::path& file, DigestAlgorithm algorithm,
+                                 int32_t bits) {
     // The system call would stop at a NUL and open a different, shorter name.
-    if (path.find(u'\0') != std::u16string::npos)
+    const std::filesystem::path::string_type& name = file.native();
+    if (name.empty() || name.find(std::filesystem::path::value_type(0)) != name.npos)
         return std::u16string();
-    const std::string hex = digest_file(LocalFilePath(path), algorithm, bits, 0, -1);
+    const std::string hex = digest_file(file, algorithm, bits, 0, -1);
     return std::u16string(hex.begin(), hex.end()); // ASCII hexadecimal digits
 }
 

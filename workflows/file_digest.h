@@ -1,13 +1,15 @@
-// The one bridge from a widget's path text to the digest engine, shared by Generate and Verify.
+// The one bridge from a file field's path to the digest engine, shared by Generate and Verify.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "digest/registry.h"
 
-// The digest of the whole file named by `path` (a widget's text, used unchanged), or empty text
-// when none could be made.
-std::u16string DigestOfFile(const std::u16string& path, DigestAlgorithm algorithm, int32_t bits);
+// The digest of the whole file `file` (a file field's GetWidgetPath), or empty text when none
+// could be made. An empty path names no file and opens nothing.
+std::u16string DigestOfNamedFile(const std::filesystem::path& file, DigestAlgorithm algorithm,
+                                 int32_t bits);
 // The table texts (report labels, attempt names) are ASCII; this is their UTF-16 form.
 std::u16string WidenAscii(const char* ascii);

@@ -2,13 +2,18 @@
 #include "workflows/verify.h"
 
 #include "ui/widget_ops.h"
+#include "workflows/checksum_line.h"
 #include "workflows/file_digest.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/verify_notes.h"
 
 namespace {
 
 // Set by VerifyWith when an attempt matched; cleared by OnCheck before the first attempt.
 bool MatchFound = false;
+// Set by VerifyWith when it could make a digest of the file; cleared with MatchFound.
+bool DigestMade = false;
 
 bool IsEdgeSpace(char16_t c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
@@ -49,9 +54,11 @@ void ShowVerifyResult(const std::u16string& text, Colour colour) {
 }
 
 void VerifyWith(const std::u16string& name, DigestAlgorithm algorithm, int32_t bits) {
-    const std::u16string path = GetWidgetText(StringCreateFile);
-    const std::u16string digest = DigestOfFile(path, algorithm, bits);
-    const std::u16string expected = TrimChecksumText(GetWidgetText(StringExpected));
+    const std::u16string digest =
+        DigestOfNamedFile(GetWidgetPath(StringCheckFile), algorithm, bits);
+    if (!digest.empty())
+        DigestMade = true;
+    const std::u16string expected = ChecksumToCompare(GetWidgetText(StringExpected));
     if (!ChecksumTextMatches(expected, digest))
         return;
     ShowVerifyResult(u"OK - " + name + u" Match", VERIFY_COLOR_MATCH);
@@ -61,12 +68,14 @@ void VerifyWith(const std::u16string& name, DigestAlgorithm algorithm, int32_t b
 
 void OnCheck() {
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
-    const std::u16string path = GetWidgetText(StringCreateFile);
+    // The file shown on this tab; the Create tab's field shows the same one.
+    const std::u16string path = GetWidgetText(StringCheckFile);
     if (path.empty()) {
         ShowMessageBox(u"No file", u"Select a file to check");
         return;
     }
     MatchFound = false;
+    DigestMade = false;
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
         if (MatchFound)
             break;
@@ -75,18 +84,24 @@ void OnCheck() {
     if (!MatchFound) {
         ShowVerifyResult(u"This checksum does not match for " + path, VERIFY_COLOR_MISMATCH);
     }
+    SetStatusText(GetStatusText() + VerifyStatusNotes(GetWidgetText(StringExpected), path,
+                                                      MatchFound, DigestMade));
+}
+
+void OnExpectedChanged() {
+    ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
 }
 
 void OnBrowseCheckFile() {
     SetStatusText(std::u16string());
-    const std::u16string path = AskOpenFileName();
+    std::filesystem::path native;
+    const std::u16string path = AskOpenFileName(&native);
     if (path.empty())
         return;
-    // Check verifies the file of StringCreateFile; putting the choice there too makes Check act
-    // on the file the user just picked, as it does after a drop. The verdict shown was about the
-    // previous file, so it goes; the expected text stays, as users often paste it first.
-    SetWidgetText(StringCheckFile, path);
-    SetWidgetText(StringCreateFile, path);
+    // The choice becomes the file of both tabs, so Generate and Check act on it, as after a drop.
+    // The verdict shown was about the previous file, so it goes; the expected text stays, as
+    // users often paste it first.
+    ShowFilePath(path, native);
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
     OnGenerate();
 }

@@ -39,11 +39,15 @@ inline constexpr Colour VERIFY_COLOR_MISMATCH{255, 215, 0};  // nothing matched
 
 // Sets the verdict label's text and background, and the status text to the same text.
 void ShowVerifyResult(const std::u16string& text, Colour colour);
-// One attempt: compares the digest of the file in StringCreateFile with StringExpected and, on a
+// One attempt: compares the digest of the file in StringCheckFile with StringExpected and, on a
 // match, shows the verdict and sets the series' match flag.
 void VerifyWith(const std::u16string& name, DigestAlgorithm algorithm, int32_t bits);
-// Runs the attempts in order until one matches; "No file" when StringCreateFile is empty.
+// Runs the attempts in order until one matches, against the file shown in StringCheckFile;
+// "No file" when it is empty. A checksum line is reduced to its checksum first; status field 0
+// adds the notes of verify_notes.h after the verdict.
 void OnCheck();
+// StringExpected changed: a verdict about the previous text no longer holds.
+void OnExpectedChanged();
 // Lets the user pick the file to check; it becomes the file of both tabs, the previous verdict
 // is cleared and the file is generated.
 void OnBrowseCheckFile();

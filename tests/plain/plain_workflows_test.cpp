@@ -11,6 +11,7 @@
 #include "tests/plain/memory_ui.h"
 #include "texttools/actions.h"
 #include "ui/checksum_rows.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
@@ -58,12 +59,13 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         {u"  " + std::u16string(kMd5Abc) + u"\r\n", u"MD5"},
         {kSha1Abc, u"SHA1"},
         {kSha256Abc, u"SHA2 256"},
+        {std::u16string(kSha1Abc) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
         {u"0x" + std::u16string(kCrc32Abc), u""},
         {u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.expected));
-        SetWidgetText(StringCreateFile, path);
+        SetWidgetText(StringCheckFile, path);
         SetWidgetText(StringExpected, c.expected);
         OnCheck();
         if (c.verdict.empty()) {
@@ -79,7 +81,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     }
     EXPECT_TRUE(memory_ui::Messages().empty());
 
-    SetWidgetText(StringCreateFile, u"");
+    SetWidgetText(StringCheckFile, u"");
     OnCheck();
     ASSERT_EQ(memory_ui::Messages().size(), 1u);
     EXPECT_EQ(memory_ui::Messages()[0].title, u"No file");
@@ -136,6 +138,28 @@ TEST_F(PlainWorkflows, ReportDragAndBrowseGoThroughThePlatformServices) {
     EXPECT_EQ(GetStatusText(), u"");
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc);
     EXPECT_EQ(GetWidgetText(StringResultSha1), kSha1Abc);
+}
+
+TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
+    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    const std::filesystem::path real = dir_ / std::string("name-\xff\xfe");
+    std::ofstream(real, std::ios::binary) << "abc";
+    const std::u16string shown = FilePathText(real);
+    ASSERT_EQ(shown, (dir_ / "name-").u16string() + u"\ufffd\ufffd");
+    std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
+
+    ShowFilePath(shown, real);
+    EXPECT_EQ(GetWidgetText(StringCheckFile), shown);
+    OnGenerate();
+    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
+    SetWidgetText(StringExpected, kSha1Abc);
+    OnCheck();
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
+
+    // Text set anew names what it shows.
+    SetWidgetText(StringCreateFile, shown);
+    OnGenerate();
+    EXPECT_EQ(Narrow(GetWidgetText(StringResultMd5)), "1c203242ab4b4509233ca210d50d2cc5");
 }
 
 TEST_F(PlainWorkflows, StrikeOfNothingIsReportedAndStruckAllTheSame) {
