@@ -70,7 +70,13 @@ std::optional<ChecksumLine> ParseSumLine(std::u16string_view body, bool escaped)
         return std::nullopt;
     if (body[hex + 1] != u' ' && body[hex + 1] != u'*')
         return std::nullopt;
-    return MakeLine(body.substr(0, hex), body.substr(hex + 2), escaped);
+    // A checksum followed by a run of blanks and more text is far more often a pasted checksum
+    // with something stuck to it than a sums line for a name that starts with a blank; reading
+    // it as a line would turn a text that does not match into a match for "another" file.
+    const std::u16string_view written = body.substr(hex + 2);
+    if (!written.empty() && (written[0] == u' ' || written[0] == u'\t'))
+        return std::nullopt;
+    return MakeLine(body.substr(0, hex), written, escaped);
 }
 
 // <ALGO> (<name>) = <hex>. The name is not escaped by the BSD tools and may hold ") = " itself,

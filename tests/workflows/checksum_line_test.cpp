@@ -31,8 +31,9 @@ std::vector<LineCase> LineCases() {
     return {
         {"Text", kSha256 + u"  a.iso", line(kSha256, u"a.iso", u"a.iso")},
         {"Binary", kMd5 + u" *a.iso", line(kMd5, u"a.iso", u"a.iso")},
-        {"NameWithSpaces", kCrc + u"   two  spaces ",
-         line(kCrc, u" two  spaces ", u" two  spaces ")},
+        {"NameWithSpaces", kCrc + u"  two  spaces ", line(kCrc, u"two  spaces ", u"two  spaces ")},
+        {"NameStartingWithABlank", kCrc + u"   two  spaces ", std::nullopt},
+        {"NameStartingWithATab", kCrc + u"  \tzzz", std::nullopt},
         {"NameWithFolder", kMd5 + u"  ./dl/a.iso", line(kMd5, u"./dl/a.iso", u"./dl/a.iso")},
         {"UpperCaseHex", u"D41D8CD98F00B204E9800998ECF8427E  a",
          line(u"D41D8CD98F00B204E9800998ECF8427E", u"a", u"a")},

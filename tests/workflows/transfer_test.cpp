@@ -264,9 +264,8 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
         {"not a checksum", Over::Window, QStringLiteral(" hello "), QStringLiteral("hello"),
          nullptr},
         // Longer than a line edit keeps by default: cut there, it would read as the checksum.
-        // The tab keeps it from being a sums-file line, whose checksum alone would be compared.
-        {"checksum and a long tail", Over::Window, crc + "\t" + QString(40000, u' ') + "zzz",
-         crc + "\t" + QString(40000, u' ') + "zzz", nullptr},
+        {"checksum and a long tail", Over::Window, crc + QString(40000, u' ') + "zzz",
+         crc + QString(40000, u' ') + "zzz", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
