@@ -19,10 +19,16 @@ xsession_start() {
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     XSESSION_XVFB_PID=$!
+    # Each wait below allows 30 s: on a loaded machine the server and above all the window
+    # manager can take well over 10 s to come up.
     local n=""
-    for _ in $(seq 1 100); do
-        n=$(tr -dc '0-9' <"$number_file")
-        [ -n "$n" ] && break
+    for _ in $(seq 1 300); do
+        # The number is complete once its line is: reading "1" of "12" would name a display
+        # that may belong to someone else.
+        if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+            n=$(tr -dc '0-9' <"$number_file")
+            break
+        fi
         sleep 0.1
     done
     rm -f "$number_file"
@@ -36,7 +42,7 @@ xsession_start() {
         export XDG_RUNTIME_DIR="$XSESSION_RUNTIME_DIR"
     fi
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         xdpyinfo >/dev/null 2>&1 && break
         sleep 0.1
     done
@@ -44,7 +50,7 @@ xsession_start() {
     openbox >/dev/null 2>&1 &
     XSESSION_WM_PID=$!
     # The window manager announces itself on the root window once it manages windows.
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.1
     done
