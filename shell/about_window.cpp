@@ -89,8 +89,11 @@ void OpenAboutWindow(int x, int y, int width, int height) {
     g_about->setWindowTitle(QString());
     g_about->setGeometry(x, y, width, height);
     g_about->setFixedSize(width, height);
+    // The ground is white whatever the user's colour scheme, so its text colour is fixed too:
+    // black, for anything drawn on the window in the window's text colour.
     QPalette palette = g_about->palette();
     palette.setColor(QPalette::Window, kWhite);
+    palette.setColor(QPalette::WindowText, Qt::black);
     g_about->setPalette(palette);
     g_about->setAutoFillBackground(true);
 
