@@ -54,6 +54,17 @@ void CheckIfAuto(const UiEvent&) {
     if (combo != nullptr && combo->itemText(0) == QLatin1String("Auto")) OnCheck();
 }
 
+// ---- Close commands -------------------------------------------------------------------------
+// The main window's close command ends the program; the About window's closes that window
+// only, as its OK button does, so nothing typed in the main window is lost with it.
+void CloseWindow(const UiEvent& event) {
+    if (event.id == WindowAbout) {
+        CloseAboutWindow();
+    } else {
+        ExitProgram();
+    }
+}
+
 // ---- Widget events, by widget id ------------------------------------------------------------
 constexpr WidgetRoute kWidgetRoutes[] = {
     // The status text belongs to the tab it was written on; the result fields keep theirs.
@@ -110,8 +121,7 @@ constexpr KindRoute kKindRoutes[] = {
     {EventKind::WindowDropEvent, [](const UiEvent& e) { OnDrop(e.drop); }},
     // A drop on EditorStrikeInput is handled by the editor itself, which inserts the text.
     {EventKind::WidgetDropEvent, nullptr},
-    // Whichever window the close command came from, the program ends.
-    {EventKind::CloseEvent, [](const UiEvent&) { ExitProgram(); }},
+    {EventKind::CloseEvent, CloseWindow},
     {EventKind::SizeEvent, [](const UiEvent&) { OnResize(); }},
 };
 

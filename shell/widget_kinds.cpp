@@ -39,6 +39,14 @@ QColor Rgb(int rgb) {
     return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
 
+// A fixed background gets a fixed text colour: the user's colour scheme would otherwise bring
+// its own text colour, white under a dark scheme, onto the light fixed ground. Black reads on
+// every background the table fixes; labels draw their text in WindowText, editors in Text.
+void FixLegibleText(QPalette& palette) {
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+}
+
 // Only copies are taken: a drop that cannot be a copy is refused.
 void CopyOnly(QDropEvent* event) {
     if (event->isAccepted() && (event->possibleActions() & Qt::CopyAction)) {
@@ -347,6 +355,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         QPalette palette = widget->palette();
         palette.setColor(widget->backgroundRole(), Rgb(row.background));
         palette.setColor(QPalette::Base, Rgb(row.background));
+        if (row.text_colour == kNoColour) {
+            FixLegibleText(palette);
+        }
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     }

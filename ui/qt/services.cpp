@@ -62,12 +62,14 @@ void StartTextDrag(WidgetId source, const std::u16string& text) {
     if (text.empty() || widget == nullptr) {
         return;
     }
+    // The toolkit owns the drag once it runs. A receiver in another process asks for the text
+    // only after the drop, when exec has already returned; the drag with its data must live on
+    // until the toolkit has answered that request, so it is the toolkit that deletes it.
     auto* drag = new QDrag(widget);
     auto* mime = new QMimeData();
     mime->setText(ToQString(text));
     drag->setMimeData(mime);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
 }
 
 std::filesystem::path LocalFilePath(const std::u16string& path) {
