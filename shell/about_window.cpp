@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -39,8 +40,21 @@ protected:
         painter.drawRect(0, 0, width() - 1, height() - 1);
     }
     void closeEvent(QCloseEvent* event) override {
-        event->ignore();  // the program decides, and it ends
+        event->ignore();  // the program decides: the dispatch closes this window only
         DispatchClose(WindowAbout);
+    }
+    // Esc and Enter answer the window as its one button does. The button itself leaves both
+    // keys to its window (it is no dialog's default button), so they arrive here from it too.
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            DispatchWidgetEvent(ButtonAboutOk);
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+        }
     }
 };
 
@@ -75,8 +89,11 @@ void OpenAboutWindow(int x, int y, int width, int height) {
     g_about->setWindowTitle(QString());
     g_about->setGeometry(x, y, width, height);
     g_about->setFixedSize(width, height);
+    // The ground is white whatever the user's colour scheme, so its text colour is fixed too:
+    // black, for anything drawn on the window in the window's text colour.
     QPalette palette = g_about->palette();
     palette.setColor(QPalette::Window, kWhite);
+    palette.setColor(QPalette::WindowText, Qt::black);
     g_about->setPalette(palette);
     g_about->setAutoFillBackground(true);
 

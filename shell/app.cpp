@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <QApplication>
 #include <QIcon>
@@ -199,8 +200,10 @@ void PrepareResources() {
 
 int RunApplication(int argc, char** argv) {
     // The first argument is the file to checksum; Qt sees only the program name, so no argument
-    // can turn into one of its own options.
-    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // can turn into one of its own options. Its bytes are the file's name, whether or not they
+    // are valid text.
+    const std::filesystem::path file =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path();
     const bool has_file = argc > 1;
     static int qt_argc = 1;
     static char* qt_argv[] = {argv[0], nullptr};

@@ -11,6 +11,7 @@
 #include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
@@ -20,7 +21,7 @@ namespace {
 using EventAction = void (*)(const UiEvent& event);
 
 // Which widget event types an entry reacts to.
-enum class TypeFilter { Any, TabChangedOnly, DragStartOnly };
+enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextChangedOnly };
 
 struct WidgetRoute {
     WidgetId widget;
@@ -54,6 +55,17 @@ void CheckIfAuto(const UiEvent&) {
     if (combo != nullptr && combo->itemText(0) == QLatin1String("Auto")) OnCheck();
 }
 
+// ---- Close commands -------------------------------------------------------------------------
+// The main window's close command ends the program; the About window's closes that window
+// only, as its OK button does, so nothing typed in the main window is lost with it.
+void CloseWindow(const UiEvent& event) {
+    if (event.id == WindowAbout) {
+        CloseAboutWindow();
+    } else {
+        ExitProgram();
+    }
+}
+
 // ---- Widget events, by widget id ------------------------------------------------------------
 constexpr WidgetRoute kWidgetRoutes[] = {
     // The status text belongs to the tab it was written on; the result fields keep theirs.
@@ -68,6 +80,12 @@ constexpr WidgetRoute kWidgetRoutes[] = {
     {ButtonCheck, TypeFilter::Any, CheckIfAuto},
     {ComboAlgorithm, TypeFilter::Any, CheckIfAuto},
     {ButtonCheckBrowse, TypeFilter::Any, [](const UiEvent&) { OnBrowseCheckFile(); }},
+    // The two file fields show one path; a verdict goes with the input it was about.
+    {StringCreateFile, TypeFilter::TextChangedOnly,
+     [](const UiEvent&) { OnFileFieldChanged(StringCreateFile); }},
+    {StringCheckFile, TypeFilter::TextChangedOnly,
+     [](const UiEvent&) { OnFileFieldChanged(StringCheckFile); }},
+    {StringExpected, TypeFilter::TextChangedOnly, [](const UiEvent&) { OnExpectedChanged(); }},
     {ButtonNewText, TypeFilter::Any, [](const UiEvent&) { OnNewText(); }},
     {ButtonStrikeFromClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeFromClipboard(); }},
     {ButtonStrikeToClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeToClipboard(); }},
@@ -104,8 +122,7 @@ constexpr KindRoute kKindRoutes[] = {
     {EventKind::WindowDropEvent, [](const UiEvent& e) { OnDrop(e.drop); }},
     // A drop on EditorStrikeInput is handled by the editor itself, which inserts the text.
     {EventKind::WidgetDropEvent, nullptr},
-    // Whichever window the close command came from, the program ends.
-    {EventKind::CloseEvent, [](const UiEvent&) { ExitProgram(); }},
+    {EventKind::CloseEvent, CloseWindow},
     {EventKind::SizeEvent, [](const UiEvent&) { OnResize(); }},
     {EventKind::CancelEvent, [](const UiEvent&) { OnCancelChecksums(); }},
 };
@@ -118,6 +135,8 @@ bool Passes(TypeFilter filter, WidgetEventType type) {
         return type == WidgetEventType::TabChanged;
     case TypeFilter::DragStartOnly:
         return type == WidgetEventType::DragStart;
+    case TypeFilter::TextChangedOnly:
+        return type == WidgetEventType::TextChanged;
     }
     return false;
 }
@@ -136,8 +155,8 @@ void Run(EventAction action, const UiEvent& event) {
 }  // namespace
 
 // ---- Start-up with a file on the command line -----------------------------------------------
-void RunStartupFile(const QString& path) {
-    SetWidgetText(StringCreateFile, path.toStdU16String());
+void RunStartupFile(const std::filesystem::path& file) {
+    ShowFilePath(FilePathText(file), file);
     OnGenerate();
 }
 

@@ -2,7 +2,7 @@
 // into these events; the tables in dispatch.cpp decide what runs.
 #pragma once
 
-#include <QString>
+#include <filesystem>
 
 #include "ui/ids.h"
 #include "ui/drop_data.h"
@@ -21,6 +21,7 @@ enum class WidgetEventType {
     Activated,   // a button press, a check box toggle, a list choice, any other notification
     TabChanged,  // PanelMain shows another tab
     DragStart,   // an image widget was pressed and dragged beyond the drag distance
+    TextChanged, // the text of a text field changed, typed or written by the program
 };
 
 struct UiEvent {
@@ -43,5 +44,5 @@ void DispatchCancel();
 // Queues one SizeEvent for WindowMain unless one is already waiting.
 void PostSizeEvent();
 
-// What start-up does with the file named on the command line.
-void RunStartupFile(const QString& path);
+// What start-up does with the file named on the command line, given as the file system names it.
+void RunStartupFile(const std::filesystem::path& file);

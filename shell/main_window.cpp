@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -28,6 +29,7 @@
 #include "shell/images.h"
 #include "shell/main_window_table.h"
 #include "shell/widget_kinds.h"
+#include "ui/widget_ops.h"
 
 namespace {
 
@@ -55,6 +57,39 @@ void RouteDropsToWindow() {
     }
     if (keep != nullptr) {
         keep->setAcceptDrops(true);
+    }
+}
+
+// What Enter in a text field stands for, by the field's tab: a press of the tab's action
+// button. A main window has no default button to take the key, so the fields pass it on.
+struct EnterRoute {
+    int tab;
+    WidgetId button;
+};
+constexpr EnterRoute kEnterPresses[] = {
+    {0, ButtonGenerate},
+    {1, ButtonCheck},
+};
+
+// Enter and keypad Enter in a text field become the event its tab's button gives when pressed;
+// while that button is disabled, as a press would, they do nothing.
+void RouteEnterToTabButtons() {
+    for (const WidgetRow& row : kWidgets) {
+        auto* field = qobject_cast<QLineEdit*>(WidgetById(row.id));
+        if (field == nullptr) {
+            continue;
+        }
+        for (const EnterRoute& route : kEnterPresses) {
+            if (route.tab != row.tab) {
+                continue;
+            }
+            const WidgetId button = route.button;
+            QObject::connect(field, &QLineEdit::returnPressed, [button] {
+                if (IsWidgetEnabled(button)) {
+                    DispatchWidgetEvent(button);
+                }
+            });
+        }
     }
 }
 
@@ -256,6 +291,7 @@ void SetupMainWindow() {
     g_window->setMinimumSize(kMinInnerWidth, kInnerHeight);
     g_window->setMaximumSize(QWIDGETSIZE_MAX, kInnerHeight);
     RouteDropsToWindow();
+    RouteEnterToTabButtons();
     g_window->setWindowTitle(AppTitle() + QStringLiteral(" v") + AppVersion());
     static_cast<QComboBox*>(WidgetById(ComboAlgorithm))->setCurrentIndex(0);
 }

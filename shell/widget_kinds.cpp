@@ -23,11 +23,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolBar>
-#include <QUrl>
 
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/images.h"
+#include "ui/qt/file_names.h"
 #include "ui/qt/text.h"
 #include "ui/qt/text_area.h"
 #include "ui/qt/widget_registry.h"
@@ -37,6 +37,14 @@ namespace {
 
 QColor Rgb(int rgb) {
     return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
+}
+
+// A fixed background gets a fixed text colour: the user's colour scheme would otherwise bring
+// its own text colour, white under a dark scheme, onto the light fixed ground. Black reads on
+// every background the table fixes; labels draw their text in WindowText, editors in Text.
+void FixLegibleText(QPalette& palette) {
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
 }
 
 // Only copies are taken: a drop that cannot be a copy is refused.
@@ -209,19 +217,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    DropData drop;
-    const QMimeData* mime = event->mimeData();
-    if (mime->hasUrls()) {
-        for (const QUrl& url : mime->urls()) {
-            if (url.isLocalFile()) {
-                drop.files.push_back(url.toLocalFile().toStdU16String());
-            }
-        }
-    }
-    if (mime->hasText()) {
-        drop.text = mime->text().toStdU16String();
-    }
-    DispatchWindowDrop(drop);
+    DispatchWindowDrop(DropDataOf(*event->mimeData()));
 }
 
 // ---- ClientArea -----------------------------------------------------------------------------
@@ -272,6 +268,11 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         // Not QLineEdit's default of 32767 characters: a field silently cut would check or open
         // something other than what the user gave.
         field->setMaxLength(std::numeric_limits<int>::max());
+        if (!(row.style & ReadOnly)) {
+            const WidgetId id = row.id;
+            QObject::connect(field, &QLineEdit::textChanged,
+                             [id] { DispatchWidgetEvent(id, WidgetEventType::TextChanged); });
+        }
         widget = field;
         break;
     }
@@ -354,6 +355,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         QPalette palette = widget->palette();
         palette.setColor(widget->backgroundRole(), Rgb(row.background));
         palette.setColor(QPalette::Base, Rgb(row.background));
+        if (row.text_colour == kNoColour) {
+            FixLegibleText(palette);
+        }
         widget->setPalette(palette);
         widget->setAutoFillBackground(true);
     }

@@ -31,6 +31,17 @@ bool GetCheckState(WidgetId widget);
 void SetWidgetBackground(WidgetId widget, Colour colour);
 Colour GetWidgetBackground(WidgetId widget);
 
+// ---- Path fields ---------------------------------------------------------------------------
+// A file field's text together with the file system's name it stands for. A name that comes as
+// bytes (command line, drop, dialog) may show as text that encodes to other bytes, so the field
+// keeps the bytes until its text changes in any other way (the user edits it, or the program
+// sets other text). An empty `native` names no file at all.
+void SetWidgetPath(WidgetId widget, const std::u16string& text,
+                   const std::filesystem::path& native);
+// The file system's name of what the field shows: the one kept with its text, or else the
+// LocalFilePath of its text.
+std::filesystem::path GetWidgetPath(WidgetId widget);
+
 // ---- Status bar field 0 -------------------------------------------------------------------
 std::u16string GetStatusText();
 void SetStatusText(const std::u16string& text);
@@ -43,13 +54,18 @@ void ShowMessageBox(const std::u16string& title, const std::u16string& text);
 // Unicode text on the clipboard; an unreadable clipboard reads as empty text.
 std::u16string GetClipboardText();
 void SetClipboardText(const std::u16string& text);
-// The open-file dialog for one existing file, all files shown; empty text when cancelled.
-std::u16string AskOpenFileName();
+// The open-file dialog for one existing file, all files shown; empty text when cancelled. With
+// `native`, also the file system's name of the chosen file, byte for byte; an empty path when
+// the choice cannot be told apart from another file whose name shows alike.
+std::u16string AskOpenFileName(std::filesystem::path* native = nullptr);
 // A copy-only drag of `text` as plain text; blocks until the drag ends. Empty text starts none.
 void StartTextDrag(WidgetId source, const std::u16string& text);
 // The file system's name for a path the user typed, picked or dropped, encoded the way the
 // toolkit's own file classes encode it.
 std::filesystem::path LocalFilePath(const std::u16string& path);
+// The text the toolkit shows for a file system name. Bytes that are no valid text show as
+// U+FFFD, so LocalFilePath of this text may name another file.
+std::u16string FilePathText(const std::filesystem::path& native);
 // Runs `job` on the window's thread once the event loop takes it, after whatever runs now and
 // after every job handed over before it. Safe to call from any thread: workers hand their results
 // back through it, since only the window's thread may touch widgets. Without an event loop (no

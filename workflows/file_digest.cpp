@@ -1,12 +1,11 @@
 // The path bridge to the digest engine.
 #include "workflows/file_digest.h"
 
-#include "ui/widget_ops.h"
-
-std::filesystem::path FileOfPathText(const std::u16string& path) {
-    if (path.find(u'\0') != std::u16string::npos)
+std::filesystem::path FileToOpen(const std::filesystem::path& file) {
+    const std::filesystem::path::string_type& name = file.native();
+    if (name.find(std::filesystem::path::value_type(0)) != name.npos)
         return std::filesystem::path();
-    return LocalFilePath(path);
+    return file;
 }
 
 std::u16string WidenAscii(const char* ascii) {

@@ -1,4 +1,4 @@
-// The one bridge from a widget's path text to the digest engine, shared by Generate and Verify.
+// The one bridge from a file field's path to the digest engine, shared by Generate and Verify.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +7,10 @@
 
 #include "digest/registry.h"
 
-// The file system's name of a widget's path text, used unchanged. A text with a NUL in it names
-// no file (the system would stop at the NUL and open a shorter name): it gives an empty name,
-// which opens nothing.
-std::filesystem::path FileOfPathText(const std::u16string& path);
+// The name to open for a file field's GetWidgetPath, used unchanged. A name with a NUL in it
+// names no file (the system would stop at the NUL and open a shorter name): it becomes the empty
+// name, which opens nothing.
+std::filesystem::path FileToOpen(const std::filesystem::path& file);
 // The table texts (report labels, attempt names) and digest texts are ASCII; this is their
 // UTF-16 form.
 std::u16string WidenAscii(const char* ascii);

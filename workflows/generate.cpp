@@ -5,12 +5,14 @@
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/file_digest.h"
+#include "workflows/file_fields.h"
 #include "workflows/verify.h"
 
 void OnGenerate() {
     const std::u16string path = GetWidgetText(StringCreateFile);
     if (path.empty())
         return;
+    const std::filesystem::path file = GetWidgetPath(StringCreateFile);
     // The ten digests come from one pass over the file, off the window's thread; the fields are
     // filled all at once when it ends. Until then none shows a checksum of another file.
     std::vector<DigestRequest> requests;
@@ -19,7 +21,7 @@ void OnGenerate() {
         requests.push_back({row.algorithm, row.bits});
     }
     EnableWidget(ButtonCopySelected, true);
-    StartChecksumJob(FileOfPathText(path), std::move(requests), u"Computing checksums",
+    StartChecksumJob(FileToOpen(file), std::move(requests), u"Computing checksums",
                      [path](const DigestMultiResult& result) {
                          for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
                              SetWidgetText(CHECKSUM_ROWS[i].result,
@@ -35,12 +37,12 @@ void OnGenerate() {
 
 void OnNewChecksum() {
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
-    SetWidgetText(StringCreateFile, std::u16string());
+    ShowFilePath(std::u16string(), std::filesystem::path());
     SetWidgetText(StringExpected, std::u16string());
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         SetWidgetText(row.result, std::u16string());
-    // StringCheckFile, the check boxes and "To Clipboard" keep their state on purpose. A pass
-    // still running is about what was just cleared.
+    // The check boxes and "To Clipboard" keep their state on purpose. A pass still running is
+    // about what was just cleared.
     CancelChecksumJob();
 }
 
@@ -48,9 +50,10 @@ void OnBrowseCreateFile() {
     SetStatusText(std::u16string());
     // Asking for another file is a new request: the running pass is not waited for.
     CancelChecksumJob();
-    const std::u16string path = AskOpenFileName();
+    std::filesystem::path native;
+    const std::u16string path = AskOpenFileName(&native);
     if (path.empty())
         return;
-    SetWidgetText(StringCreateFile, path);
+    ShowFilePath(path, native);
     OnGenerate();
 }

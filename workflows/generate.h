@@ -4,7 +4,7 @@
 // Computes the ten checksums of the file named by StringCreateFile into their fields, in row
 // order, then enables "To Clipboard". An empty path does nothing.
 void OnGenerate();
-// Clears the verdict, both the file and the expected-checksum fields and the ten results.
+// Clears the verdict, both file fields, the expected-checksum field and the ten results.
 void OnNewChecksum();
 // Lets the user pick the file, then generates.
 void OnBrowseCreateFile();

@@ -4,6 +4,7 @@
 #include "ui/checksum_rows.h"
 #include "ui/widget_ops.h"
 #include "workflows/file_digest.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/verify.h"
 
@@ -41,19 +42,26 @@ void OnDrop(const DropData& drop) {
     // File managers offer a dropped file as text too (its URL); the files are what was meant.
     if (!drop.files.empty()) {
         OnNewChecksum();
-        // Several files become one text that names no file: the user sees empty results rather
-        // than the checksums of a file they did not single out. The paths are not trimmed: the
-        // file manager gives exact names, and here a name may end in a space, so trimming could
-        // checksum a different file than the one dropped.
+        // The paths are not trimmed: the file manager gives exact names, and here a name may end
+        // in a space, so trimming could checksum a different file than the one dropped.
+        if (drop.files.size() == 1) {
+            ShowFilePath(drop.files[0], drop.nativeFiles.size() == 1
+                                            ? drop.nativeFiles[0]
+                                            : LocalFilePath(drop.files[0]));
+            OnGenerate();
+            return;
+        }
+        // Several files: the fields show their names joined by line feeds, and nothing is
+        // computed. The joined text names no file, even where a file of that name exists, so the
+        // user never sees the checksums of a file they did not drop.
         std::u16string paths;
         for (std::size_t i = 0; i < drop.files.size(); ++i) {
             if (i > 0)
                 paths += u'\n';
             paths += drop.files[i];
         }
-        SetWidgetText(StringCreateFile, paths);
-        SetWidgetText(StringCheckFile, paths);
-        OnGenerate();
+        ShowFilePath(paths, std::filesystem::path());
+        EnableWidget(ButtonCopySelected, true);
         return;
     }
     if (!drop.text.empty()) {

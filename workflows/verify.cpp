@@ -4,8 +4,12 @@
 
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
+#include "workflows/checksum_line.h"
 #include "workflows/file_digest.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/verify_attempts.h"
+#include "workflows/verify_notes.h"
 
 namespace {
 
@@ -26,22 +30,6 @@ bool IsHexadecimal(std::u16string_view text) {
     return true;
 }
 
-// Length of the digest text (two hexadecimal digits per byte) of an attempt.
-std::size_t DigestTextLength(DigestAlgorithm algorithm, int32_t bits) {
-    switch (algorithm) {
-    case DIGEST_CRC32:
-        return 8;
-    case DIGEST_MD5:
-        return 32;
-    case DIGEST_SHA1:
-        return 40;
-    case DIGEST_SHA2:
-    case DIGEST_SHA3:
-        return std::size_t(bits == 0 ? 256 : bits) / 4;
-    }
-    return 0;
-}
-
 } // namespace
 
 std::u16string TrimChecksumText(std::u16string_view text) {
@@ -52,15 +40,6 @@ std::u16string TrimChecksumText(std::u16string_view text) {
     while (end > begin && IsEdgeSpace(text[end - 1]))
         --end;
     return std::u16string(text.substr(begin, end - begin));
-}
-
-std::vector<VerifyAttempt> AttemptsOfTextLength(std::size_t length) {
-    std::vector<VerifyAttempt> attempts;
-    for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
-        if (DigestTextLength(attempt.algorithm, attempt.bits) == length)
-            attempts.push_back(attempt);
-    }
-    return attempts;
 }
 
 bool ChecksumTextMatches(std::u16string_view expected, std::u16string_view digest) {
@@ -94,55 +73,69 @@ void OnCheck() {
     // The latest request wins over a pass still running.
     CancelChecksumJob();
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
-    const std::u16string path = GetWidgetText(StringCreateFile);
+    // The file shown on this tab; the Create tab's field shows the same one.
+    const std::u16string path = GetWidgetText(StringCheckFile);
     if (path.empty()) {
         ShowMessageBox(u"No file", u"Select a file to check");
         return;
     }
     const std::u16string noMatch = u"This checksum does not match for " + path;
-    const std::u16string expected = TrimChecksumText(GetWidgetText(StringExpected));
-    // A digest text is lowercase hexadecimal of its algorithm's fixed length, so only the
-    // attempts of the expected text's length can match it, and a text of no such length or with
-    // other characters matches none: its verdict needs no read of the file.
-    std::vector<VerifyAttempt> attempts;
-    if (IsHexadecimal(expected))
-        attempts = AttemptsOfTextLength(expected.size());
+    const std::u16string given = GetWidgetText(StringExpected);
+    const std::u16string expected = ChecksumToCompare(given);
+    // A digest text is hexadecimal of its algorithm's fixed length, so only the attempts of the
+    // checksum's length can match it, and a text of no such length or with other characters
+    // matches none: its verdict needs no read of the file.
+    const std::vector<VerifyAttempt> ofItsLength = AttemptsOfLength(expected.size());
+    const std::vector<VerifyAttempt> attempts =
+        IsHexadecimal(expected) ? ofItsLength : std::vector<VerifyAttempt>();
     if (attempts.empty()) {
         ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
+        // A text of a digest's length was still compared as that digest, and is said to be.
+        SetStatusText(GetStatusText() +
+                      VerifyStatusNotes(given, path, false, !ofItsLength.empty()));
         return;
     }
     std::vector<DigestRequest> requests;
     for (const VerifyAttempt& attempt : attempts)
         requests.push_back({attempt.algorithm, attempt.bits});
     StartChecksumJob(
-        FileOfPathText(path), std::move(requests), u"Checking",
-        [attempts, expected, noMatch](const DigestMultiResult& result) {
+        FileToOpen(GetWidgetPath(StringCheckFile)), std::move(requests), u"Checking",
+        [attempts, expected, given, path, noMatch](const DigestMultiResult& result) {
+            bool matched = false;
             for (std::size_t i = 0; i < attempts.size() && i < result.digests.size(); ++i) {
-                if (VerifyWith(WidenAscii(attempts[i].name), expected,
-                               WidenAscii(result.digests[i])))
-                    return;
+                matched = VerifyWith(WidenAscii(attempts[i].name), expected,
+                                     WidenAscii(result.digests[i]));
+                if (matched)
+                    break;
             }
-            ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
+            if (!matched)
+                ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
             if (FileWasUnreadable(result)) {
                 const std::u16string reason = UnreadableReason(result);
-                SetStatusText(noMatch + u" (cannot read it" +
+                SetStatusText(GetStatusText() + u" (cannot read it" +
                               (reason.empty() ? std::u16string() : u": " + reason) + u")");
             }
+            SetStatusText(GetStatusText() + VerifyStatusNotes(given, path, matched,
+                                                              result.outcome == DIGEST_DONE));
         });
+}
+
+void OnExpectedChanged() {
+    ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
 }
 
 void OnBrowseCheckFile() {
     SetStatusText(std::u16string());
     // Asking for another file is a new request: the running pass is not waited for.
     CancelChecksumJob();
-    const std::u16string path = AskOpenFileName();
+    std::filesystem::path native;
+    const std::u16string path = AskOpenFileName(&native);
     if (path.empty())
         return;
-    // Check verifies the file of StringCreateFile; putting the choice there too makes Check act
-    // on the file the user just picked, as it does after a drop. The verdict shown was about the
-    // previous file, so it goes; the expected text stays, as users often paste it first.
-    SetWidgetText(StringCheckFile, path);
-    SetWidgetText(StringCreateFile, path);
+    // The choice becomes the file of both tabs, so Generate and Check act on it, as after a drop.
+    // The verdict shown was about the previous file, so it goes; the expected text stays, as
+    // users often paste it first.
+    ShowFilePath(path, native);
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
     OnGenerate();
 }

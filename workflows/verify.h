@@ -40,15 +40,18 @@ inline constexpr Colour VERIFY_COLOR_MISMATCH{255, 215, 0};  // nothing matched
 
 // Sets the verdict label's text and background, and the status text to the same text.
 void ShowVerifyResult(const std::u16string& text, Colour colour);
-// One attempt: compares the digest an attempt made with the expected text (already trimmed)
-// and, on a match, shows the verdict. Returns whether it matched.
+// One attempt: compares the digest an attempt made with the text to compare (already reduced to
+// its checksum) and, on a match, shows the verdict. Returns whether it matched.
 bool VerifyWith(const std::u16string& name, std::u16string_view expected,
                 std::u16string_view digest);
-// Checks the file of StringCreateFile against StringExpected: only the attempts whose digests
-// have the expected text's length are made, in one pass off the window's thread, and the first
-// of them in order that matches wins. A text no digest can equal gets the no-match verdict at
-// once. "No file" when StringCreateFile is empty.
+// Checks the file shown in StringCheckFile against StringExpected; "No file" when it is empty.
+// A checksum line is reduced to its checksum first. Only the attempts whose digests have the
+// checksum's length are made, in one pass off the window's thread, and the first of them in
+// order that matches wins; a text no digest can equal gets the no-match verdict at once. Status
+// field 0 adds the notes of verify_notes.h after the verdict.
 void OnCheck();
+// StringExpected changed: a verdict about the previous text no longer holds.
+void OnExpectedChanged();
 // Lets the user pick the file to check; it becomes the file of both tabs, the previous verdict
 // is cleared and the file is generated.
 void OnBrowseCheckFile();
@@ -56,8 +59,6 @@ void OnBrowseCheckFile();
 // Removes spaces, tabs, CRs and LFs at both ends: a checksum copied from a web page or a
 // terminal often carries them, and they never belong to a checksum.
 std::u16string TrimChecksumText(std::u16string_view text);
-// The attempts whose digest text is `length` characters long, in the order they are tried.
-std::vector<VerifyAttempt> AttemptsOfTextLength(std::size_t length);
 // Whether `expected` (already trimmed) is the hexadecimal text `digest`, letters in either case.
 // An empty digest means no digest could be made and never matches.
 bool ChecksumTextMatches(std::u16string_view expected, std::u16string_view digest);

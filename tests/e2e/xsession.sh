@@ -12,17 +12,23 @@ XSESSION_XVFB_PID=""
 XSESSION_WM_PID=""
 XSESSION_RUNTIME_DIR=""
 
-xsession_start() {
+_xsession_start_once() {
     # The server picks a free display number itself and reports it, so two sessions started
     # at the same moment never share a display.
     local number_file
     number_file=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
     XSESSION_XVFB_PID=$!
+    # Each wait below allows 30 s: on a loaded machine the server and above all the window
+    # manager can take well over 10 s to come up.
     local n=""
-    for _ in $(seq 1 100); do
-        n=$(tr -dc '0-9' <"$number_file")
-        [ -n "$n" ] && break
+    for _ in $(seq 1 300); do
+        # The number is complete once its line is: reading "1" of "12" would name a display
+        # that may belong to someone else.
+        if [ "$(wc -l <"$number_file")" -ge 1 ]; then
+            n=$(tr -dc '0-9' <"$number_file")
+            break
+        fi
         sleep 0.1
     done
     rm -f "$number_file"
@@ -36,20 +42,38 @@ xsession_start() {
         export XDG_RUNTIME_DIR="$XSESSION_RUNTIME_DIR"
     fi
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 300); do
         xdpyinfo >/dev/null 2>&1 && break
         sleep 0.1
     done
     xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on ${DISPLAY}" >&2; return 1; }
-    openbox >/dev/null 2>&1 &
+    local wm_log
+    wm_log=$(mktemp)
+    openbox >"$wm_log" 2>&1 &
     XSESSION_WM_PID=$!
     # The window manager announces itself on the root window once it manages windows.
-    for i in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    for i in $(seq 1 300); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            rm -f "$wm_log"
+            return 0
+        fi
+        kill -0 "$XSESSION_WM_PID" 2>/dev/null || break # it gave up: no use waiting
         sleep 0.1
     done
-    echo "openbox did not start on ${DISPLAY}" >&2
+    echo "openbox did not start on ${DISPLAY}:" >&2
+    cat "$wm_log" >&2
+    rm -f "$wm_log"
     return 1
+}
+
+xsession_start() {
+    # A session that did not come up is given one more try on a fresh server: with several
+    # sessions starting at once on a loaded machine, a start now and then fails for reasons
+    # the next one does not share.
+    _xsession_start_once && return 0
+    echo "starting the X session again" >&2
+    xsession_stop
+    _xsession_start_once
 }
 
 xsession_wait_window() {

@@ -4,12 +4,16 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <filesystem>
 #include <utility>
 
 namespace {
 
 struct Widget {
     std::u16string text;
+    // The file system's name a path field stands for, kept while the text is the one it came with.
+    bool keepsNative = false;
+    std::filesystem::path native;
     bool enabled = true;
     bool checked = false;
     Colour background{};
@@ -98,8 +102,26 @@ std::u16string GetWidgetText(WidgetId widget) {
 }
 
 void SetWidgetText(WidgetId widget, const std::u16string& text) {
-    if (Widget* w = Find(widget))
+    if (Widget* w = Find(widget)) {
         w->text = text;
+        w->keepsNative = false;
+    }
+}
+
+void SetWidgetPath(WidgetId widget, const std::u16string& text,
+                   const std::filesystem::path& native) {
+    if (Widget* w = Find(widget)) {
+        w->text = text;
+        w->keepsNative = true;
+        w->native = native;
+    }
+}
+
+std::filesystem::path GetWidgetPath(WidgetId widget) {
+    const Widget* w = Find(widget);
+    if (w == nullptr)
+        return std::filesystem::path();
+    return w->keepsNative ? w->native : LocalFilePath(w->text);
 }
 
 void EnableWidget(WidgetId widget, bool enabled) {
@@ -145,8 +167,11 @@ void SetClipboardText(const std::u16string& text) {
     g_clipboard = text;
 }
 
-std::u16string AskOpenFileName() {
-    return std::exchange(g_dialog_answer, std::u16string());
+std::u16string AskOpenFileName(std::filesystem::path* native) {
+    const std::u16string answer = std::exchange(g_dialog_answer, std::u16string());
+    if (native != nullptr)
+        *native = answer.empty() ? std::filesystem::path() : LocalFilePath(answer);
+    return answer;
 }
 
 void StartTextDrag(WidgetId source, const std::u16string& text) {
@@ -157,6 +182,43 @@ void StartTextDrag(WidgetId source, const std::u16string& text) {
 std::filesystem::path LocalFilePath(const std::u16string& path) {
     // The test's paths are UTF-8 on disk; char16_t text converts to it through u16string.
     return std::filesystem::path(path);
+}
+
+std::u16string FilePathText(const std::filesystem::path& native) {
+    // UTF-8 as the toolkit decodes it: each byte that starts no valid sequence shows as U+FFFD.
+    const std::string& bytes = native.native();
+    std::u16string text;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xe  ? 3
+                                   : (lead >> 3) == 0x1e ? 4
+                                                         : 0;
+        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+        bool valid = length != 0 && i + length <= bytes.size();
+        for (std::size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(bytes[i + k]);
+            valid = (next & 0xc0) == 0x80;
+            code = (code << 6) | (next & 0x3f);
+        }
+        constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= kShortest[length] && code <= 0x10ffff &&
+                (code < 0xd800 || code > 0xdfff);
+        if (!valid) {
+            text += u'\ufffd';
+            ++i;
+        } else if (code >= 0x10000) {
+            text += char16_t(0xd800 + ((code - 0x10000) >> 10));
+            text += char16_t(0xdc00 + ((code - 0x10000) & 0x3ff));
+            i += length;
+        } else {
+            text += char16_t(code);
+            i += length;
+        }
+    }
+    return text;
 }
 
 void SetProgress(int percent) {

@@ -16,6 +16,7 @@
 #include "workflows/checksum_job.h"
 #include "workflows/file_digest.h"
 #include "ui/checksum_rows.h"
+#include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
@@ -72,12 +73,13 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         {u"  " + std::u16string(kMd5Abc) + u"\r\n", u"MD5"},
         {kSha1Abc, u"SHA1"},
         {kSha256Abc, u"SHA2 256"},
+        {std::u16string(kSha1Abc) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
         {u"0x" + std::u16string(kCrc32Abc), u""},
         {u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.expected));
-        SetWidgetText(StringCreateFile, path);
+        SetWidgetText(StringCheckFile, path);
         SetWidgetText(StringExpected, c.expected);
         OnCheck();
         FinishChecksums();
@@ -94,7 +96,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     }
     EXPECT_TRUE(memory_ui::Messages().empty());
 
-    SetWidgetText(StringCreateFile, u"");
+    SetWidgetText(StringCheckFile, u"");
     OnCheck();
     ASSERT_EQ(memory_ui::Messages().size(), 1u);
     EXPECT_EQ(memory_ui::Messages()[0].title, u"No file");
@@ -164,7 +166,7 @@ TEST_F(PlainWorkflows, CheckOfATextNoDigestCanEqualReadsNothing) {
          {std::u16string(u""), std::u16string(u"352441c"), std::u16string(u"352441c2a"),
           std::u16string(u"35244 c2"), std::u16string(u"z52441c2")}) {
         SCOPED_TRACE(Narrow(expected));
-        SetWidgetText(StringCreateFile, path);
+        SetWidgetText(StringCheckFile, path);
         SetWidgetText(StringExpected, expected);
         OnCheck();
         EXPECT_FALSE(ChecksumJobRunning());
@@ -220,24 +222,6 @@ TEST_F(PlainWorkflows, LatestRequestWinsAndCancelledPassesNeverReachTheWidgets) 
         EXPECT_EQ(GetWidgetText(row.result), u"") << row.reportLabel;
 }
 
-TEST(VerifyAttempts, OfATextLengthInTheirOrder) {
-    const auto names = [](std::size_t length) {
-        std::u16string joined;
-        for (const VerifyAttempt& attempt : AttemptsOfTextLength(length))
-            joined += WidenAscii(attempt.name) + u";";
-        return joined;
-    };
-    EXPECT_EQ(names(8), u"CRC32;");
-    EXPECT_EQ(names(32), u"MD5;");
-    EXPECT_EQ(names(40), u"SHA1;");
-    EXPECT_EQ(names(56), u"SHA2 224;SHA3 224;");
-    EXPECT_EQ(names(64), u"SHA2 256;SHA3 256;");
-    EXPECT_EQ(names(96), u"SHA2 384;SHA3 384;");
-    EXPECT_EQ(names(128), u"SHA2 512;SHA3 512;");
-    for (const std::size_t none : {0, 1, 7, 9, 48, 63, 65, 129})
-        EXPECT_EQ(names(none), u"") << none;
-}
-
 TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
     struct Case {
         const char16_t* what;
@@ -262,6 +246,31 @@ TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
         EXPECT_EQ(ChecksumProgressText(c.what, c.done, c.total, c.seconds), c.text)
             << Narrow(c.text);
     }
+}
+
+TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
+    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    const std::filesystem::path real = dir_ / std::string("name-\xff\xfe");
+    std::ofstream(real, std::ios::binary) << "abc";
+    const std::u16string shown = FilePathText(real);
+    ASSERT_EQ(shown, (dir_ / "name-").u16string() + u"\ufffd\ufffd");
+    std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
+
+    ShowFilePath(shown, real);
+    EXPECT_EQ(GetWidgetText(StringCheckFile), shown);
+    OnGenerate();
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
+    SetWidgetText(StringExpected, kSha1Abc);
+    OnCheck();
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
+
+    // Text set anew names what it shows.
+    SetWidgetText(StringCreateFile, shown);
+    OnGenerate();
+    FinishChecksums();
+    EXPECT_EQ(Narrow(GetWidgetText(StringResultMd5)), "1c203242ab4b4509233ca210d50d2cc5");
 }
 
 TEST_F(PlainWorkflows, StrikeOfNothingIsReportedAndStruckAllTheSame) {

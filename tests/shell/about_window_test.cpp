@@ -1,5 +1,5 @@
 // WindowAbout: toggled by the menu and the toolbar, closed by OK, rebuilt on every opening,
-// its decoration, texts and window traits; a close command on it ends the program.
+// its decoration, texts and window traits; its close command, Esc and Enter close it alone.
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -132,14 +132,56 @@ TEST_F(ShellTest, AboutDecorationIsABlackLineAndFrame) {
     EXPECT_EQ(about->grab().toImage().pixel(175, 60) & 0xffffffu, black & 0xffffffu);
 }
 
-TEST_F(ShellTest, CloseCommandOnAboutEndsTheProgram) {
+TEST_F(ShellTest, CloseCommandOnAboutClosesOnlyAbout) {
+    // Text typed in a text tool must survive Alt+F4 on the About window.
+    QTest::keyClicks(WidgetById(EditorRot13Input), "keep me");
     Trigger(MenuAbout);
     ASSERT_NE(AboutWindowWidget(), nullptr);
     QCloseEvent close;
     QCoreApplication::sendEvent(AboutWindowWidget(), &close);
-    EXPECT_FALSE(close.isAccepted());
-    EXPECT_EQ(ObservedExitStatus(), 0);
+    Settle();
     EXPECT_EQ(AboutWindowWidget(), nullptr);
+    EXPECT_EQ(WidgetById(ButtonAboutOk), nullptr);
+    EXPECT_EQ(ObservedExitStatus(), -1) << "the program goes on";
+    ASSERT_NE(MainWindowWidget(), nullptr);
+    EXPECT_TRUE(MainWindowWidget()->isVisible());
+    EXPECT_EQ(WidgetText(EditorRot13Input), "keep me");
+    // It opens again as usual, and the main window's close command still ends the program.
+    Trigger(ToolAbout);
+    EXPECT_NE(AboutWindowWidget(), nullptr);
+    QCloseEvent main_close;
+    QCoreApplication::sendEvent(MainWindowWidget(), &main_close);
+    EXPECT_EQ(ObservedExitStatus(), 0);
+}
+
+TEST_F(ShellTest, EscapeAndEnterCloseAboutAsOkDoes) {
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"Escape", Qt::Key_Escape, Qt::NoModifier},
+                        {"Return", Qt::Key_Return, Qt::NoModifier},
+                        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        Trigger(MenuAbout);
+        QWidget* about = AboutWindowWidget();
+        ASSERT_NE(about, nullptr);
+        QApplication::setActiveWindow(about);
+        // Sent where the keyboard focus is, as the window system sends it.
+        QWidget* target = about->focusWidget() != nullptr ? about->focusWidget() : about;
+        QTest::keyClick(target, k.key, k.modifiers);
+        Settle();
+        EXPECT_EQ(AboutWindowWidget(), nullptr);
+        EXPECT_EQ(ObservedExitStatus(), -1);
+        EXPECT_NE(MainWindowWidget(), nullptr);
+    }
+    // Another key leaves it open.
+    Trigger(MenuAbout);
+    QTest::keyClick(AboutWindowWidget(), Qt::Key_A);
+    Settle();
+    EXPECT_NE(AboutWindowWidget(), nullptr);
 }
 
 TEST_F(ShellTest, CtrlQDoesNothingWhileAboutIsActive) {

@@ -1,6 +1,7 @@
 // Generate and New Checksum through the real window: ten fields against OpenSSL, failures that
 // empty the fields, and what New Checksum clears and keeps.
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -128,19 +129,19 @@ TEST_F(WorkflowTest, GenerateOnUnreadablePathsEmptiesAllFieldsAndSaysWhy) {
     }
 }
 
-// Start-up hands the command line's file to the same Generate; the Check tab's field stays empty.
+// Start-up hands the command line's file to the same Generate; both tabs show it.
 TEST_F(WorkflowTest, StartUpFileIsGenerated) {
     const QByteArray bytes = SmallFileBytes();
     const QString path = MakeFile("argument.bin", bytes);
-    RunStartupFile(path);
+    RunStartupFile(QFile::encodeName(path).toStdString());
     FinishChecksums();
     EXPECT_EQ(WidgetText(StringCreateFile), path);
-    EXPECT_EQ(WidgetText(StringCheckFile), QString());
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
     ExpectFieldsAre(bytes);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 }
 
-TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesCheckFileAndButton) {
+TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesAndButton) {
     const QString path = MakeFile("a.bin", SmallFileBytes());
     TypePath(path);
     Click(ButtonGenerate);
@@ -162,7 +163,7 @@ TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesCheckFileAndButton
     EXPECT_EQ(WidgetText(StringCreateFile), QString());
     EXPECT_EQ(WidgetText(StringExpected), QString());
     ExpectFieldsEmpty();
-    EXPECT_EQ(WidgetText(StringCheckFile), path);
+    EXPECT_EQ(WidgetText(StringCheckFile), QString());  // both tabs show the one file
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         const bool ticked = row.check == CheckMd5 || row.check == CheckSha3_512;
         EXPECT_EQ(GetCheckState(row.check), ticked) << row.reportLabel;
@@ -181,6 +182,7 @@ TEST_F(WorkflowTest, BrowseCreateFileGeneratesTheChosenFileAndCancelKeepsEveryth
     SetStatus(QStringLiteral("old status"));
     AnswerFileDialogDuring(path, [] { Click(ButtonCreateBrowse); FinishChecksums(); });
     EXPECT_EQ(WidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
     ExpectFieldsAre(bytes);
     EXPECT_EQ(StatusText(), QString());
 

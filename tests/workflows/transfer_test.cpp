@@ -1,5 +1,7 @@
 // Clipboard report, drop-in and drag-out through the real window.
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QUrl>
 
@@ -195,6 +197,64 @@ TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
     EXPECT_EQ(WidgetText(StringCheckFile), first + "\n" + second);
     for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+}
+
+// Two paths joined by a line feed can be a real path on this system; still, a drop of two files
+// checksums nothing, and neither do Generate and Check on the joined text until it is edited.
+TEST_F(WorkflowTest, DropOfTwoFilesOpensNothingEvenWhereTheJoinedNameExists) {
+    const QString first = MakeFile("one.txt", kBytes);
+    const QString second = MakeFile("two.txt", kBytes);
+    const QString joined = first + "\n" + second;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(joined).path()));
+    QFile planted(joined);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.write(kBytes);
+    planted.close();
+    SetText(StringResultMd5, QStringLiteral("stale"));
+    DropOnMainWindow(PointOver(Over::Window), FilesAndText({first, second}, QString()));
+    FinishChecksums();
+    EXPECT_EQ(WidgetText(StringCreateFile), joined);
+    EXPECT_EQ(WidgetText(StringCheckFile), joined);
+    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+
+    Click(ButtonGenerate);
+    FinishChecksums();
+    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
+    SetText(StringExpected, OracleDigest(kBytes, DIGEST_MD5, 0));
+    Click(ButtonCheck);
+    FinishChecksums();
+    EXPECT_EQ(WidgetText(TextVerifyResult), "This checksum does not match for " + joined);
+}
+
+// Several file managers and browsers send file://localhost/path.
+TEST_F(WorkflowTest, FileUrlOfLocalhostIsALocalFile) {
+    const QString path = MakeFile("local host.txt", kBytes);
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setHost(QStringLiteral("localhost"));
+    auto* data = new QMimeData;
+    data->setUrls({url});
+    DropOnMainWindow(PointOver(Over::Window), data);
+    FinishChecksums();
+    ExpectGenerated(path);
+}
+
+// A file of another machine is no local file: the file fields keep theirs and nothing is
+// computed.
+TEST_F(WorkflowTest, FileUrlOfAnotherHostIsNoLocalFile) {
+    const QString path = MakeFile("here.txt", kBytes);
+    SetText(StringCreateFile, path);
+    QUrl url = QUrl::fromLocalFile(path);
+    url.setHost(QStringLiteral("otherhost"));
+    auto* data = new QMimeData;
+    data->setUrls({url});
+    CloseMessageBoxesDuring([&] {
+        DropOnMainWindow(PointOver(Over::Window), data);
+        FinishChecksums();
+    });
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
+    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
 }
 
 TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {

@@ -147,7 +147,15 @@ void AnswerFileDialogDuring(const QString& path, const std::function<void()>& ac
         }
         name->setFocus();
         name->clear();
-        QTest::keyClicks(name, path);
+        // Characters without a key of their own arrive as text, as an input method sends them.
+        for (const QChar c : path) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(name, c.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            }
+        }
         QTest::keyClick(name, Qt::Key_Return);
     });
     EXPECT_TRUE(opened) << "no open-file dialog appeared";

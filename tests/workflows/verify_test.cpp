@@ -2,6 +2,8 @@
 // failures (no file, unreadable file) and the Check tab's Browse.
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
@@ -41,15 +43,52 @@ void ExpectMatch(const char* name) {
     ExpectVerdict("OK - " + n + " Match", n + " Match", VERIFY_COLOR_MATCH);
 }
 
-void ExpectNoMatch(const QString& path) {
+void ExpectMatch(const char* name, const QString& statusNotes) {
+    const QString n = QString::fromLatin1(name);
+    ExpectVerdict("OK - " + n + " Match", n + " Match" + statusNotes, VERIFY_COLOR_MATCH);
+}
+
+void ExpectNoMatch(const QString& path, const QString& statusNotes = QString()) {
     const QString text = "This checksum does not match for " + path;
-    ExpectVerdict(text, text, VERIFY_COLOR_MISMATCH);
+    ExpectVerdict(text, text + statusNotes, VERIFY_COLOR_MISMATCH);
+}
+
+// Types `text` into a field as a user does, replacing what it held.
+void TypeInto(WidgetId id, const QString& text) {
+    ShowTabOf(id);
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(id));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// The user takes the last character of a field away.
+void BackspaceIn(WidgetId id) {
+    ShowTabOf(id);
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(id));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+}
+
+QString WithDigitChanged(QString digest) {
+    digest[0] = digest[0] == u'0' ? u'1' : u'0';
+    return digest;
 }
 
 struct ExpectedCase {
     const char* label;
     std::function<QString()> expected;
     const char* match;  // the attempt that must match, or nullptr for the no-match verdict
+    QString statusNotes = {};  // what status field 0 shows after the verdict's own text
+    const char* fileName = "checked.txt";
+    // The field the user types the path into. On the Check tab, the Create tab showed another
+    // file before.
+    WidgetId typedInto = StringCreateFile;
+    std::function<void()> editAfter = {};  // a user edit after the verdict, which must reset it
 };
 
 void PrintTo(const ExpectedCase& c, std::ostream* os) { *os << c.label; }
@@ -69,35 +108,133 @@ std::vector<ExpectedCase> ExpectedCases() {
     }
     const std::vector<ExpectedCase> more = {
         {"UpperCase", [] { return Digest("SHA2 256").toUpper(); }, "SHA2 256"},
-        {"MixedCase", [] {
+        {"MixedCase",
+         [] {
              QString d = Digest("MD5");
-             for (qsizetype i = 0; i < d.size(); i += 2) d[i] = d[i].toUpper();
+             for (qsizetype i = 0; i < d.size(); i += 2)
+                 d[i] = d[i].toUpper();
              return d;
-         }, "MD5"},
+         },
+         "MD5"},
         {"UpperCaseCrc", [] { return Digest("CRC32").toUpper(); }, "CRC32"},
         {"SurroundingSpaces", [] { return "   " + Digest("SHA1") + "  "; }, "SHA1"},
         {"SurroundingTabs", [] { return "\t" + Digest("SHA1") + "\t"; }, "SHA1"},
         {"TrailingLineBreak", [] { return Digest("SHA3 256") + "\r\n"; }, "SHA3 256"},
         {"LeadingLineFeed", [] { return "\n" + Digest("SHA2 512"); }, "SHA2 512"},
-        {"InnerSpace", [] { QString d = Digest("SHA1"); d.insert(20, u' '); return d; }, nullptr},
-        {"InnerLineBreak", [] { QString d = Digest("MD5"); d.insert(16, u'\n'); return d; }, nullptr},
+        {"InnerSpace",
+         [] {
+             QString d = Digest("SHA1");
+             d.insert(20, u' ');
+             return d;
+         },
+         nullptr},
+        {"InnerLineBreak",
+         [] {
+             QString d = Digest("MD5");
+             d.insert(16, u'\n');
+             return d;
+         },
+         nullptr},
         {"HexPrefix", [] { return "0x" + Digest("CRC32"); }, nullptr},
         {"Truncated", [] { return Digest("SHA2 256").chopped(1); }, nullptr},
-        {"OneDigitChanged", [] {
-             QString d = Digest("SHA3 512");
-             d[0] = d[0] == u'0' ? u'1' : u'0';
-             return d;
-         }, nullptr},
+        // A text of a digest's length that matches nothing: the status says which algorithms
+        // it was compared as.
+        {"OneDigitChanged", [] { return WithDigitChanged(Digest("SHA3 512")); }, nullptr,
+         " (no match: compared as SHA-512 and SHA3-512)"},
         // Letters beyond F are no hexadecimal digits, so folding them would be wrong.
-        {"NonHexLetter", [] { QString d = Digest("MD5"); d[5] = u'G'; return d; }, nullptr},
+        {"NonHexLetter",
+         [] {
+             QString d = Digest("MD5");
+             d[5] = u'G';
+             return d;
+         },
+         nullptr, " (no match: compared as MD5)"},
+        {"NearMissCrcLength", [] { return WithDigitChanged(Digest("CRC32")); }, nullptr,
+         " (no match: compared as CRC-32)"},
+        {"NearMissSha1Length", [] { return WithDigitChanged(Digest("SHA1")); }, nullptr,
+         " (no match: compared as SHA-1)"},
+        {"NearMissSha256Length", [] { return WithDigitChanged(Digest("SHA2 256")); }, nullptr,
+         " (no match: compared as SHA-256 and SHA3-256)"},
         // Lengths no digest has, and texts of a digest's length that are not hexadecimal: the
         // verdict comes without a read of the file, and is the same.
         {"LengthOfNoDigest", [] { return Digest("SHA2 384").left(48); }, nullptr},
         {"LongerThanEveryDigest", [] { return Digest("SHA2 512") + Digest("CRC32"); }, nullptr},
-        {"NonHexOfSha256Length", [] { return QString(64, u'z'); }, nullptr},
-        {"OtherScriptDigitsOfCrcLength", [] { return QString::fromUtf16(u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667"); }, nullptr},
+        {"NonHexOfSha256Length", [] { return QString(64, u'z'); }, nullptr,
+         " (no match: compared as SHA-256 and SHA3-256)"},
+        {"OtherScriptDigitsOfCrcLength",
+         [] { return QString::fromUtf16(u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667"); },
+         nullptr, " (no match: compared as CRC-32)"},
         {"Empty", [] { return QString(); }, nullptr},
         {"OnlySpaces", [] { return QStringLiteral("   "); }, nullptr},
+
+        // Lines copied from sums files are reduced to their checksum.
+        {"SumLine", [] { return Digest("SHA2 256") + "  checked.txt"; }, "SHA2 256"},
+        {"SumLineBinaryMark", [] { return Digest("MD5") + " *checked.txt"; }, "MD5"},
+        {"SumLineFromTerminal", [] { return Digest("CRC32").toUpper() + "  checked.txt\r\n"; },
+         "CRC32"},
+        {"SumLineWithFolder", [] { return Digest("SHA1") + "  ./iso/checked.txt"; }, "SHA1"},
+        {"SumLineOtherName", [] { return Digest("SHA3 384") + "  other.iso"; }, "SHA3 384",
+         " (the line names other.iso)"},
+        {"EscapedSumLine",
+         [] { return "\\" + Digest("SHA2 512") + "  back\\\\slash.txt"; },
+         "SHA2 512",
+         {},
+         "back\\slash.txt"},
+        {"TagLine", [] { return "SHA256 (checked.txt) = " + Digest("SHA2 256"); }, "SHA2 256"},
+        {"TagLineOtherName", [] { return "SHA3-512 (dl/other.iso) = " + Digest("SHA3 512"); },
+         "SHA3 512", " (the line names dl/other.iso)"},
+        // The BSD tools do not escape names; the checksum follows the last ") = ".
+        {"TagLineNameWithSeparator",
+         [] { return "MD5 (a) = b.txt) = " + Digest("MD5"); },
+         "MD5",
+         {},
+         "a) = b.txt"},
+        {"SumLineNearMiss", [] { return WithDigitChanged(Digest("SHA2 256")) + "  other.iso"; },
+         nullptr, " (the line names other.iso) (no match: compared as SHA-256 and SHA3-256)"},
+        // Anything else is compared as it stands.
+        {"TwoSumLines",
+         [] { return Digest("MD5") + "  checked.txt\n" + Digest("SHA1") + "  checked.txt"; },
+         nullptr},
+        {"SumLineUnknownEscape", [] { return "\\" + Digest("MD5") + "  a\\tb"; }, nullptr},
+        {"SumLineOneSpace", [] { return Digest("MD5") + " checked.txt"; }, nullptr},
+
+        // The Check tab checks the file shown on it, also when typed there.
+        {"PathTypedOnCheckTab",
+         [] { return Digest("SHA2 224"); },
+         "SHA2 224",
+         {},
+         "checked.txt",
+         StringCheckFile},
+
+        // A verdict goes as soon as what it was about is edited.
+        {"EditExpectedAfterMatch",
+         [] { return Digest("SHA1"); },
+         "SHA1",
+         {},
+         "checked.txt",
+         StringCreateFile,
+         [] { BackspaceIn(StringExpected); }},
+        {"EditExpectedAfterNoMatch",
+         [] { return QStringLiteral("nothing"); },
+         nullptr,
+         {},
+         "checked.txt",
+         StringCreateFile,
+         [] { BackspaceIn(StringExpected); }},
+        {"EditCheckFileAfterMatch",
+         [] { return Digest("MD5"); },
+         "MD5",
+         {},
+         "checked.txt",
+         StringCreateFile,
+         [] { BackspaceIn(StringCheckFile); }},
+        {"EditCreateFileAfterMatch",
+         [] { return Digest("MD5"); },
+         "MD5",
+         {},
+         "checked.txt",
+         StringCheckFile,
+         [] { BackspaceIn(StringCreateFile); }},
     };
     cases.insert(cases.end(), more.begin(), more.end());
     return cases;
@@ -106,15 +243,30 @@ std::vector<ExpectedCase> ExpectedCases() {
 class VerifyExpected : public WorkflowTest, public ::testing::WithParamInterface<ExpectedCase> {};
 
 TEST_P(VerifyExpected, VerdictTextColourAndStatus) {
-    const QString path = MakeFile("checked.txt", kFileBytes);
-    SetText(StringCreateFile, path);
-    SetText(StringExpected, GetParam().expected());
-    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); FinishChecksums(); });
+    const ExpectedCase& c = GetParam();
+    const QString path = MakeFile(QString::fromUtf8(c.fileName), kFileBytes);
+    if (c.typedInto == StringCheckFile) {
+        TypeInto(StringCreateFile, MakeFile("other.txt", QByteArray("another file")));
+    }
+    TypeInto(c.typedInto, path);
+    // Both tabs show the one file.
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
+    SetText(StringExpected, c.expected());
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] {
+        Click(ButtonCheck);
+        FinishChecksums();
+    });
     EXPECT_TRUE(boxes.empty());
-    if (GetParam().match != nullptr) {
-        ExpectMatch(GetParam().match);
+    if (c.match != nullptr) {
+        ExpectMatch(c.match, c.statusNotes);
     } else {
-        ExpectNoMatch(path);
+        ExpectNoMatch(path, c.statusNotes);
+    }
+    if (c.editAfter) {
+        c.editAfter();
+        ExpectVerdict(QString(), QString(), VERIFY_COLOR_NEUTRAL);
+        EXPECT_EQ(WidgetText(StringCreateFile), WidgetText(StringCheckFile));
     }
 }
 
@@ -123,8 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, VerifyExpected, ::testing::ValuesIn(ExpectedCase
                              return AttemptCaseName(info.param.label).toStdString();
                          });
 
-TEST_F(WorkflowTest, CheckWithoutFileShowsNoFileEvenWithCheckFileSet) {
-    SetText(StringCheckFile, MakeFile("only-here.txt", kFileBytes));
+TEST_F(WorkflowTest, CheckWithoutFileShowsNoFile) {
     SetText(StringExpected, Digest("MD5"));
     ShowVerifyResult(u"old verdict", VERIFY_COLOR_MATCH);
     ShowTabOf(ButtonCheck);
@@ -148,12 +299,15 @@ TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
         const char* reason;
     } paths[] = {{dir_.filePath("missing.txt"), "No such file or directory"},
                  {dir_.path(), "not a regular file"}};
+    // `note`: what a text of a digest's length that is no hexadecimal is said to be compared as,
+    // without a read of the file.
     const struct {
         QString expected;
         bool tried;
+        const char* note = "";
     } expectedTexts[] = {{QString(), false},
                          {QStringLiteral("  "), false},
-                         {QStringLiteral("0000000g"), false},
+                         {QStringLiteral("0000000g"), false, " (no match: compared as CRC-32)"},
                          {Digest("CRC32"), true},
                          {QStringLiteral("00000000"), true},
                          {Digest("SHA3 512"), true}};
@@ -169,7 +323,8 @@ TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
             EXPECT_TRUE(boxes.empty());
             const QString text = "This checksum does not match for " + p.path;
             const QString why = " (cannot read it: " + QString::fromLatin1(p.reason) + ")";
-            ExpectVerdict(text, e.tried ? text + why : text, VERIFY_COLOR_MISMATCH);
+            ExpectVerdict(text, (e.tried ? text + why : text) + QString::fromLatin1(e.note),
+                          VERIFY_COLOR_MISMATCH);
         }
     }
 }
@@ -208,7 +363,7 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     EXPECT_EQ(WidgetText(StringExpected), Digest("SHA2 384"));
     Click(ButtonCheck);
     FinishChecksums();
-    ExpectNoMatch(old);
+    ExpectNoMatch(old, " (no match: compared as SHA-384 and SHA3-384)");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QUrl>
 
+#include "ui/qt/file_names.h"
 #include "ui/qt/text.h"
 #include "ui/qt/widget_registry.h"
 
@@ -40,10 +42,19 @@ void SetClipboardText(const std::u16string& text) {
     }
 }
 
-std::u16string AskOpenFileName() {
+std::u16string AskOpenFileName(std::filesystem::path* native) {
     // The dialog does not change the process's current directory; the path has no length limit.
-    return FromQString(QFileDialog::getOpenFileName(MainWindowWidget(), QString(), QString(),
-                                                    QStringLiteral("All files (*)")));
+    // A URL carries the name as bytes where the dialog knows them; Qt's own dialog knows only its
+    // text, which ResolveShownPath maps back to the one name it can stand for.
+    const QUrl url = QFileDialog::getOpenFileUrl(MainWindowWidget(), QString(), QUrl(),
+                                                 QStringLiteral("All files (*)"));
+    const std::optional<LocalFile> file = LocalFileOfUrl(url);
+    if (!file) {
+        if (native != nullptr) *native = std::filesystem::path();
+        return std::u16string();
+    }
+    if (native != nullptr) *native = ResolveShownPath(file->native);
+    return FromQString(file->text);
 }
 
 void StartTextDrag(WidgetId source, const std::u16string& text) {
@@ -51,12 +62,14 @@ void StartTextDrag(WidgetId source, const std::u16string& text) {
     if (text.empty() || widget == nullptr) {
         return;
     }
+    // The toolkit owns the drag once it runs. A receiver in another process asks for the text
+    // only after the drop, when exec has already returned; the drag with its data must live on
+    // until the toolkit has answered that request, so it is the toolkit that deletes it.
     auto* drag = new QDrag(widget);
     auto* mime = new QMimeData();
     mime->setText(ToQString(text));
     drag->setMimeData(mime);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
 }
 
 std::filesystem::path LocalFilePath(const std::u16string& path) {
@@ -65,6 +78,14 @@ std::filesystem::path LocalFilePath(const std::u16string& path) {
 #else
     // File names are bytes here; encodeName gives the bytes Qt's own file classes would use.
     return std::filesystem::path(QFile::encodeName(ToQString(path)).toStdString());
+#endif
+}
+
+std::u16string FilePathText(const std::filesystem::path& native) {
+#ifdef Q_OS_WIN
+    return FromQString(QString::fromStdWString(native.native()));
+#else
+    return FromQString(QFile::decodeName(QByteArray(native.c_str())));
 #endif
 }
 

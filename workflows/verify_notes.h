@@ -1,0 +1,22 @@
+// What status field 0 adds after a verdict: a line that names another file, and which
+// algorithms a checksum that matched nothing was compared as. Each note follows the verdict's
+// status text in parentheses, after one space.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workflows/verify.h"
+
+// "the line names other.iso" when `expected` is a checksum line whose file name is not the file
+// name part of `checkedPath`; empty text otherwise.
+std::u16string LineNameNote(std::u16string_view expected, std::u16string_view checkedPath);
+// "no match: compared as SHA-256 and SHA3-256" for one or two compared attempts; empty text for
+// none or more.
+std::u16string NearMissNote(const std::vector<VerifyAttempt>& compared);
+// The notes after the verdict of a Check of `expected` against `checkedPath`, each as " (note)".
+// The near-miss note needs digests to have been made: a file that could not be read was compared
+// as nothing.
+std::u16string VerifyStatusNotes(std::u16string_view expected, std::u16string_view checkedPath,
+                                 bool matched, bool digestsMade);
