@@ -1,0 +1,133 @@
+// The contexts that feed the fused routines piece by piece. They buffer as the single units do
+// and finish through the single units' padding, so each member's digest is the single unit's.
+#include "digest/fused.h"
+
+#include "digest/sha2_absorb.h"
+
+#include <cstring>
+
+// ---- SHA-224 with SHA-256, SHA-384 with SHA-512 ------------------------------------------
+
+void fused_sha256_pair_init(FusedSha256Pair* pair, Sha256x2BlocksFn blocks) {
+    sha224_init(&pair->first);
+    sha256_init(&pair->second);
+    pair->blocks = blocks;
+}
+
+void fused_sha256_pair_update(FusedSha256Pair* pair, const uint8_t* bytes, uint64_t length) {
+    // The first member's buffer and byte count serve both; its hash value is the first chain.
+    sha2_absorb<uint32_t>(&pair->first, bytes, length,
+                          [pair](uint32_t* first, const uint8_t* blocks, size_t count) {
+                              pair->blocks(first, pair->second.hash_value, blocks, count);
+                          });
+}
+
+void fused_sha256_pair_final(FusedSha256Pair* pair, uint8_t* sha224, uint8_t* sha256) {
+    std::memcpy(pair->second.buffer, pair->first.buffer, sizeof pair->first.buffer);
+    pair->second.byte_count = pair->first.byte_count;
+    sha256_final(&pair->first, sha224);
+    sha256_final(&pair->second, sha256);
+}
+
+void fused_sha512_pair_init(FusedSha512Pair* pair, Sha512x2BlocksFn blocks) {
+    sha384_init(&pair->first);
+    sha512_init(&pair->second);
+    pair->blocks = blocks;
+}
+
+void fused_sha512_pair_update(FusedSha512Pair* pair, const uint8_t* bytes, uint64_t length) {
+    sha2_absorb<uint64_t>(&pair->first, bytes, length,
+                          [pair](uint64_t* first, const uint8_t* blocks, size_t count) {
+                              pair->blocks(first, pair->second.hash_value, blocks, count);
+                          });
+}
+
+void fused_sha512_pair_final(FusedSha512Pair* pair, uint8_t* sha384, uint8_t* sha512) {
+    std::memcpy(pair->second.buffer, pair->first.buffer, sizeof pair->first.buffer);
+    pair->second.byte_count = pair->first.byte_count;
+    sha512_final(&pair->first, sha384);
+    sha512_final(&pair->second, sha512);
+}
+
+// ---- SHA-3 sizes ----------------------------------------------------------------------------
+
+void fused_sha3_init(FusedSha3* fused, const uint32_t bits[], uint32_t members,
+                     KeccakMultiAbsorbFn absorb) {
+    std::memset(fused, 0, sizeof *fused);
+    fused->members = members;
+    fused->absorb = absorb;
+    for (uint32_t j = 0; j < members; ++j) {
+        sha3_init(&fused->member[j], bits[j]);
+    }
+}
+
+// Each member takes its own whole blocks from the bytes, at its own rate and from its own
+// position: first a member that has bytes waiting completes that block from its buffer (all
+// such members in one call of the routine), then every member takes its whole blocks from the
+// caller's bytes in place (one call), and keeps what is left for the next piece.
+void fused_sha3_update(FusedSha3* fused, const uint8_t* bytes, uint64_t length) {
+    if (length == 0) {
+        return;
+    }
+    uint64_t* states[KECCAK_MULTI_MAX] = {};
+    const uint8_t* blocks[KECCAK_MULTI_MAX] = {};
+    size_t count[KECCAK_MULTI_MAX] = {};
+    uint32_t rate[KECCAK_MULTI_MAX] = {};
+    uint64_t taken[KECCAK_MULTI_MAX] = {}; // bytes of this piece already in a member's buffer
+    bool active[KECCAK_MULTI_MAX] = {};
+
+    bool completing = false;
+    for (uint32_t j = 0; j < fused->members; ++j) {
+        Sha3State& m = fused->member[j];
+        if ((m.pending & SHA3_FINISHED) != 0) {
+            continue;
+        }
+        states[j] = m.lanes;
+        rate[j] = m.rate;
+        uint8_t* buffer = reinterpret_cast<uint8_t*>(m.buffer);
+        if (m.pending > 0) {
+            const uint32_t fill = m.rate - m.pending;
+            if (length < fill) {
+                std::memcpy(buffer + m.pending, bytes, static_cast<size_t>(length));
+                m.pending += static_cast<uint32_t>(length);
+                continue;
+            }
+            std::memcpy(buffer + m.pending, bytes, fill);
+            m.pending = 0;
+            blocks[j] = buffer;
+            count[j] = 1;
+            taken[j] = fill;
+            completing = true;
+        }
+        active[j] = true;
+    }
+    if (completing) {
+        fused->absorb(states, blocks, count, rate);
+    }
+
+    bool whole = false;
+    for (uint32_t j = 0; j < fused->members; ++j) {
+        count[j] = 0;
+        if (active[j]) {
+            blocks[j] = bytes + taken[j];
+            count[j] = static_cast<size_t>((length - taken[j]) / rate[j]);
+            whole = whole || count[j] > 0;
+        }
+    }
+    if (whole) {
+        fused->absorb(states, blocks, count, rate);
+    }
+
+    for (uint32_t j = 0; j < fused->members; ++j) {
+        if (active[j]) {
+            Sha3State& m = fused->member[j];
+            const uint64_t used = taken[j] + uint64_t{count[j]} * rate[j];
+            m.pending = static_cast<uint32_t>(length - used);
+            std::memcpy(m.buffer, bytes + used, m.pending);
+        }
+    }
+}
+
+void fused_sha3_final(FusedSha3* fused, uint32_t j, uint8_t* destination) {
+    sha3_final(&fused->member[j], destination);
+}

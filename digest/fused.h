@@ -1,0 +1,105 @@
+// Internal to the digest engine: routines that compute several digests of the same bytes in
+// one pass, and the contexts that feed them piece by piece.
+//
+// SHA-224 and SHA-256 compress the same blocks with the same message schedule and differ only
+// in their initial hash value; so do SHA-384 and SHA-512. Each single chain is bound by the
+// latency of its rounds, so two interleaved chains sharing one schedule cost far less than two
+// passes. The SHA-3 sizes run the same permutation on different states: up to four states sit
+// in the 64-bit lanes of one vector register and are permuted together.
+//
+// Every digest made here equals the single unit's: the contexts buffer like the single units
+// and finish through their padding (sha256_final, sha512_final, sha3_final).
+#pragma once
+
+#include "digest/dispatch.h"
+#include "digest/sha2.h"
+#include "digest/sha3.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Routines -----------------------------------------------------------------------------
+
+// Compresses `count` blocks into two chaining states at once (e.g. SHA-224's and SHA-256's).
+using Sha256x2BlocksFn = void (*)(uint32_t state_a[8], uint32_t state_b[8],
+                                  const uint8_t* blocks, size_t count);
+using Sha512x2BlocksFn = void (*)(uint64_t state_a[8], uint64_t state_b[8],
+                                  const uint8_t* blocks, size_t count);
+
+// Absorbs into up to KECCAK_MULTI_MAX Keccak states at once (two for the two-lane routines,
+// four for the four-lane ones). State j (25 words, lane (x, y) at word x + 5y, as in
+// Sha3State) absorbs count[j] blocks of rate[j] bytes each (a multiple of 8, at most 168) from
+// blocks[j] onwards, running Keccak-f[1600] after each block. The states run in step; a state
+// whose blocks are done sits idle while the others go on, so a call costs as many vector
+// permutations as the largest count. A state with count 0 is neither read nor written (its
+// pointers may be null). The blocks are only read and need no alignment.
+inline constexpr size_t KECCAK_MULTI_MAX = 4;
+using KeccakMultiAbsorbFn = void (*)(uint64_t* const states[], const uint8_t* const blocks[],
+                                     const size_t count[], const uint32_t rate[]);
+
+#if defined(__x86_64__) || defined(_M_X64)
+// digest/arch/x86/<routine>_<isa>.cpp, each compiled for its instruction set and only called
+// when cpu_features() reports every feature it needs.
+void sha256x2_blocks_shani(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
+                           size_t count);
+void sha512x2_blocks_avx2(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
+                          size_t count);
+void keccakx4_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
+                          const size_t count[], const uint32_t rate[]);
+void keccakx4_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
+                              const size_t count[], const uint32_t rate[]);
+void keccakx2_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
+                          const size_t count[], const uint32_t rate[]);
+void keccakx2_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
+                              const size_t count[], const uint32_t rate[]);
+
+// The features each routine needs.
+inline constexpr uint32_t SHA256X2_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41;
+inline constexpr uint32_t SHA512X2_AVX2_FEATURES = CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2;
+inline constexpr uint32_t KECCAK_MULTI_AVX2_FEATURES = CPU_AVX | CPU_AVX2;
+inline constexpr uint32_t KECCAK_MULTI_AVX512VL_FEATURES =
+    CPU_AVX | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL;
+#endif
+
+// ---- Contexts -----------------------------------------------------------------------------
+
+// SHA-224 and SHA-256 (or SHA-384 and SHA-512) of the same bytes. `first` is the SHA-224
+// (SHA-384) state, `second` the SHA-256 (SHA-512) one; while bytes arrive, `first` holds the
+// buffer and the byte count for both.
+struct FusedSha256Pair {
+    Sha256State first;
+    Sha256State second;
+    Sha256x2BlocksFn blocks;
+};
+
+struct FusedSha512Pair {
+    Sha512State first;
+    Sha512State second;
+    Sha512x2BlocksFn blocks;
+};
+
+void fused_sha256_pair_init(FusedSha256Pair* pair, Sha256x2BlocksFn blocks);
+void fused_sha256_pair_update(FusedSha256Pair* pair, const uint8_t* bytes, uint64_t length);
+// Writes the SHA-224 digest (28 bytes) and the SHA-256 digest (32 bytes); either may be null.
+void fused_sha256_pair_final(FusedSha256Pair* pair, uint8_t* sha224, uint8_t* sha256);
+
+void fused_sha512_pair_init(FusedSha512Pair* pair, Sha512x2BlocksFn blocks);
+void fused_sha512_pair_update(FusedSha512Pair* pair, const uint8_t* bytes, uint64_t length);
+// Writes the SHA-384 digest (48 bytes) and the SHA-512 digest (64 bytes); either may be null.
+void fused_sha512_pair_final(FusedSha512Pair* pair, uint8_t* sha384, uint8_t* sha512);
+
+// Up to four SHA-3 sizes of the same bytes; member j is the SHA-3 state of bits[j]. Each
+// member buffers its own incomplete block.
+struct FusedSha3 {
+    Sha3State member[KECCAK_MULTI_MAX];
+    uint32_t members;
+    KeccakMultiAbsorbFn absorb;
+};
+
+// `bits` holds `members` sizes (224, 256, 384, 512; 1 to 4 of them, at most as many as
+// `absorb` takes states).
+void fused_sha3_init(FusedSha3* fused, const uint32_t bits[], uint32_t members,
+                     KeccakMultiAbsorbFn absorb);
+void fused_sha3_update(FusedSha3* fused, const uint8_t* bytes, uint64_t length);
+// Pads member j's last block and writes its digest (100 - rate / 2 bytes) to `destination`.
+void fused_sha3_final(FusedSha3* fused, uint32_t j, uint8_t* destination);
