@@ -44,6 +44,8 @@ void sha256x2_blocks_shani(uint32_t state_a[8], uint32_t state_b[8], const uint8
                            size_t count);
 void sha512x2_blocks_avx2(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
                           size_t count);
+void sha512x2_blocks_avx512(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
+                            size_t count);
 void keccakx4_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
                           const size_t count[], const uint32_t rate[]);
 void keccakx4_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
@@ -56,6 +58,8 @@ void keccakx2_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blo
 // The features each routine needs.
 inline constexpr uint32_t SHA256X2_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41;
 inline constexpr uint32_t SHA512X2_AVX2_FEATURES = CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2;
+inline constexpr uint32_t SHA512X2_AVX512_FEATURES =
+    SHA512X2_AVX2_FEATURES | CPU_AVX512F | CPU_AVX512VL;
 inline constexpr uint32_t KECCAK_MULTI_AVX2_FEATURES = CPU_AVX | CPU_AVX2;
 inline constexpr uint32_t KECCAK_MULTI_AVX512VL_FEATURES =
     CPU_AVX | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL;

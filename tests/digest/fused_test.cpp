@@ -62,6 +62,11 @@ TEST(FusedKernel, Sha512x2Avx2) {
     compare_pair<uint64_t>(sha512x2_blocks_avx2, sha512_blocks_portable, 128);
 }
 
+TEST(FusedKernel, Sha512x2Avx512) {
+    if (!cpu_has(SHA512X2_AVX512_FEATURES)) GTEST_SKIP() << "this CPU lacks AVX-512VL or BMI2";
+    compare_pair<uint64_t>(sha512x2_blocks_avx512, sha512_blocks_portable, 128);
+}
+
 struct KeccakVariant {
     const char* name;
     KeccakMultiAbsorbFn fn;
@@ -233,6 +238,8 @@ const GroupCase k_groups[] = {
      [] { return std::unique_ptr<Group>(new Sha256Group(sha256x2_blocks_shani)); }},
     {"sha384_sha512_avx2", SHA512X2_AVX2_FEATURES,
      [] { return std::unique_ptr<Group>(new Sha512Group(sha512x2_blocks_avx2)); }},
+    {"sha384_sha512_avx512", SHA512X2_AVX512_FEATURES,
+     [] { return std::unique_ptr<Group>(new Sha512Group(sha512x2_blocks_avx512)); }},
     {"sha3_all_x4_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
      [] {
          return std::unique_ptr<Group>(
