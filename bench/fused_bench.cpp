@@ -63,6 +63,22 @@ struct Group {
     void (*apart)();
 };
 
+// MD5 and SHA-1 at the level of their block routines (1 MiB pieces are whole blocks).
+void md5_sha1_apart() {
+    uint32_t md5[4] = {}, sha1[5] = {};
+    feed([&](const uint8_t* p, size_t n) { md5_blocks_bmi1(md5, p, n / 64); });
+    feed([&](const uint8_t* p, size_t n) {
+        sha1_blocks_shani(sha1, const_cast<uint8_t*>(p), n / 64, nullptr); // reads only
+    });
+    benchmark::DoNotOptimize(md5[0] + sha1[0]);
+}
+
+void md5_sha1_fused() {
+    uint32_t md5[4] = {}, sha1[5] = {};
+    feed([&](const uint8_t* p, size_t n) { md5sha1_blocks_shani(md5, sha1, p, n / 64); });
+    benchmark::DoNotOptimize(md5[0] + sha1[0]);
+}
+
 void sha2_256_apart() {
     uint8_t out[32];
     for (const int bits : {224, 256}) {
@@ -129,8 +145,8 @@ template <const auto& Bits, KeccakMultiAbsorbFn Fn> void sha3_fused() {
 }
 
 const Group k_groups[] = {
-    {"SHA-224+256", "sha256x2 shani", SHA256X2_SHANI_FEATURES, 0.6, sha2_256_fused,
-     sha2_256_apart},
+    {"MD5+SHA-1", "md5sha1 shani", MD5SHA1_SHANI_FEATURES, 1.0, md5_sha1_fused, md5_sha1_apart},
+    {"SHA-224+256", "sha256x2 shani", SHA256X2_SHANI_FEATURES, 0.6, sha2_256_fused, sha2_256_apart},
     {"SHA-384+512", "sha512x2 avx512", SHA512X2_AVX512_FEATURES, 0.7,
      sha2_512_fused<sha512x2_blocks_avx512>, sha2_512_apart},
     {"SHA-384+512", "sha512x2 avx2", SHA512X2_AVX2_FEATURES, 0.7,
@@ -166,10 +182,12 @@ class BestReporter : public benchmark::ConsoleReporter {
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
             const double s = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             auto [it, fresh] = seconds.emplace(run.run_name.function_name, s);
-            if (!fresh && s < it->second) it->second = s;
+            if (!fresh && s < it->second)
+                it->second = s;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -211,7 +229,8 @@ int main(int argc, char** argv) {
     register_sha3();
 
     benchmark::Initialize(&rest_count, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) return 1;
+    if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))
+        return 1;
 
     for (const Group& g : k_groups) {
         if ((cpu_features() & g.required) != g.required) {
@@ -236,7 +255,8 @@ int main(int argc, char** argv) {
     for (const Group& g : k_groups) {
         const auto fused = reporter.seconds.find(key(g, "fused"));
         const auto apart = reporter.seconds.find(key(g, "apart"));
-        if (fused == reporter.seconds.end() || apart == reporter.seconds.end()) continue;
+        if (fused == reporter.seconds.end() || apart == reporter.seconds.end())
+            continue;
         const double ratio = fused->second / apart->second;
         std::printf("%-13s %-18s %10.0f %10.0f %6.2fx %6.2fx%s\n", g.name, g.kernel,
                     g_size / fused->second / 1e6, g_size / apart->second / 1e6, ratio, g.target,

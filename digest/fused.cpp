@@ -6,6 +6,61 @@
 
 #include <cstring>
 
+// ---- MD5 with SHA-1 ---------------------------------------------------------------------
+
+namespace {
+
+// Adds `bytes` to a message length kept in bits, modulo 2^64, as two words (low first).
+void add_to_bit_count(uint32_t count[2], uint64_t bytes) {
+    const uint64_t bits = ((uint64_t{count[1]} << 32) | count[0]) + bytes * 8;
+    count[0] = static_cast<uint32_t>(bits);
+    count[1] = static_cast<uint32_t>(bits >> 32);
+}
+
+// Both members through their own units, for bytes that do not fill the buffered block.
+void update_apart(FusedMd5Sha1* pair, const uint8_t* bytes, uint32_t length) {
+    md5_update(&pair->md5, bytes, length);
+    // Kept input: SHA-1 copies each block it compresses and never writes into `bytes`.
+    sha1_update(&pair->sha1, const_cast<uint8_t*>(bytes), length);
+}
+
+} // namespace
+
+void fused_md5_sha1_init(FusedMd5Sha1* pair, Md5Sha1BlocksFn blocks) {
+    md5_init(&pair->md5);
+    sha1_init(&pair->sha1, 1);
+    pair->blocks = blocks;
+}
+
+// The members' buffers fill and empty in step: a block left over from an earlier piece is
+// completed through each unit (one block each), the whole blocks after it go through the fused
+// routine, and the tail is buffered by each unit again.
+void fused_md5_sha1_update(FusedMd5Sha1* pair, const uint8_t* bytes, uint64_t length) {
+    const uint32_t index = (pair->md5.count[0] >> 3) & 63;
+    if (index > 0) {
+        const uint32_t head = static_cast<uint32_t>(length < 64 - index ? length : 64 - index);
+        update_apart(pair, bytes, head);
+        bytes += head;
+        length -= head;
+    }
+    const uint64_t whole = length / 64;
+    if (whole > 0) {
+        pair->blocks(pair->md5.state, pair->sha1.state, bytes, static_cast<size_t>(whole));
+        add_to_bit_count(pair->md5.count, whole * 64);
+        add_to_bit_count(pair->sha1.count, whole * 64);
+        bytes += whole * 64;
+        length -= whole * 64;
+    }
+    if (length > 0) {
+        update_apart(pair, bytes, static_cast<uint32_t>(length));
+    }
+}
+
+void fused_md5_sha1_final(FusedMd5Sha1* pair, uint8_t md5[16], uint8_t sha1[20]) {
+    md5_final(md5, &pair->md5);
+    sha1_final(sha1, &pair->sha1);
+}
+
 // ---- SHA-224 with SHA-256, SHA-384 with SHA-512 ------------------------------------------
 
 void fused_sha256_pair_init(FusedSha256Pair* pair, Sha256x2BlocksFn blocks) {

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "digest/dispatch.h"
+#include "digest/md5.h"
+#include "digest/sha1.h"
 #include "digest/sha2.h"
 #include "digest/sha3.h"
 
@@ -21,10 +23,12 @@
 // ---- Routines -----------------------------------------------------------------------------
 
 // Compresses `count` blocks into two chaining states at once (e.g. SHA-224's and SHA-256's).
-using Sha256x2BlocksFn = void (*)(uint32_t state_a[8], uint32_t state_b[8],
-                                  const uint8_t* blocks, size_t count);
-using Sha512x2BlocksFn = void (*)(uint64_t state_a[8], uint64_t state_b[8],
-                                  const uint8_t* blocks, size_t count);
+using Md5Sha1BlocksFn = void (*)(uint32_t md5_state[4], uint32_t sha1_state[5],
+                                 const uint8_t* blocks, size_t count);
+using Sha256x2BlocksFn = void (*)(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
+                                  size_t count);
+using Sha512x2BlocksFn = void (*)(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
+                                  size_t count);
 
 // Absorbs into up to KECCAK_MULTI_MAX Keccak states at once (two for the two-lane routines,
 // four for the four-lane ones). State j (25 words, lane (x, y) at word x + 5y, as in
@@ -40,6 +44,9 @@ using KeccakMultiAbsorbFn = void (*)(uint64_t* const states[], const uint8_t* co
 #if defined(__x86_64__) || defined(_M_X64)
 // digest/arch/x86/<routine>_<isa>.cpp, each compiled for its instruction set and only called
 // when cpu_features() reports every feature it needs.
+// MD5 and SHA-1 of the same blocks.
+void md5sha1_blocks_shani(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
+                          size_t count);
 void sha256x2_blocks_shani(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
                            size_t count);
 void sha512x2_blocks_avx2(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
@@ -56,6 +63,7 @@ void keccakx2_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blo
                               const size_t count[], const uint32_t rate[]);
 
 // The features each routine needs.
+inline constexpr uint32_t MD5SHA1_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41 | CPU_BMI1;
 inline constexpr uint32_t SHA256X2_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41;
 inline constexpr uint32_t SHA512X2_AVX2_FEATURES = CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2;
 inline constexpr uint32_t SHA512X2_AVX512_FEATURES =
@@ -66,6 +74,20 @@ inline constexpr uint32_t KECCAK_MULTI_AVX512VL_FEATURES =
 #endif
 
 // ---- Contexts -----------------------------------------------------------------------------
+
+// MD5 and SHA-1 of the same bytes. Each member keeps its own count and buffer; the routine
+// takes the whole blocks both have in step.
+struct FusedMd5Sha1 {
+    Md5State md5;
+    Sha1State sha1;
+    Md5Sha1BlocksFn blocks;
+};
+
+void fused_md5_sha1_init(FusedMd5Sha1* pair, Md5Sha1BlocksFn blocks);
+void fused_md5_sha1_update(FusedMd5Sha1* pair, const uint8_t* bytes, uint64_t length);
+// Writes the MD5 digest (16 bytes) and the SHA-1 digest (20 bytes); then the states hold
+// nothing of the message, as after md5_final and sha1_final.
+void fused_md5_sha1_final(FusedMd5Sha1* pair, uint8_t md5[16], uint8_t sha1[20]);
 
 // SHA-224 and SHA-256 (or SHA-384 and SHA-512) of the same bytes. `first` is the SHA-224
 // (SHA-384) state, `second` the SHA-256 (SHA-512) one; while bytes arrive, `first` holds the

@@ -20,7 +20,9 @@
 
 namespace {
 
-bool cpu_has(uint32_t required) { return (cpu_features() & required) == required; }
+bool cpu_has(uint32_t required) {
+    return (cpu_features() & required) == required;
+}
 
 std::string seed_trace(uint64_t seed) {
     return "seed " + std::to_string(seed) + " (replay: ORVANE_TEST_SEED=" + std::to_string(seed) +
@@ -37,8 +39,10 @@ void compare_pair(Fused fused, Single single, size_t block_bytes) {
     std::mt19937_64 rng(23);
     for (size_t count = 0; count <= 9; ++count) {
         Word a[8], b[8];
-        for (auto& w : a) w = static_cast<Word>(rng());
-        for (auto& w : b) w = static_cast<Word>(rng());
+        for (auto& w : a)
+            w = static_cast<Word>(rng());
+        for (auto& w : b)
+            w = static_cast<Word>(rng());
         Word want_a[8], want_b[8];
         std::memcpy(want_a, a, sizeof a);
         std::memcpy(want_b, b, sizeof b);
@@ -52,18 +56,47 @@ void compare_pair(Fused fused, Single single, size_t block_bytes) {
     }
 }
 
+TEST(FusedKernel, Md5Sha1Shani) {
+    if (!cpu_has(MD5SHA1_SHANI_FEATURES))
+        GTEST_SKIP() << "this CPU lacks the SHA extensions or BMI1";
+    const Bytes storage = random_bytes(1 + 9 * 64, 25);
+    std::mt19937 rng(27);
+    for (size_t count = 0; count <= 9; ++count) {
+        uint32_t md5[4], sha1[5];
+        for (auto& w : md5)
+            w = rng();
+        for (auto& w : sha1)
+            w = rng();
+        uint32_t want_md5[4], want_sha1[5];
+        std::memcpy(want_md5, md5, sizeof md5);
+        std::memcpy(want_sha1, sha1, sizeof sha1);
+        Bytes input(storage);
+        md5sha1_blocks_shani(md5, sha1, input.data() + 1, count);
+        md5_blocks_portable(want_md5, storage.data() + 1, count);
+        Bytes copy(storage);
+        uint8_t workspace[64];
+        sha1_blocks_portable(want_sha1, copy.data() + 1, count, workspace);
+        EXPECT_EQ(0, std::memcmp(md5, want_md5, sizeof md5)) << "md5, " << count << " blocks";
+        EXPECT_EQ(0, std::memcmp(sha1, want_sha1, sizeof sha1)) << "sha1, " << count << " blocks";
+        EXPECT_EQ(input, storage) << "wrote into its input";
+    }
+}
+
 TEST(FusedKernel, Sha256x2Shani) {
-    if (!cpu_has(SHA256X2_SHANI_FEATURES)) GTEST_SKIP() << "this CPU lacks the SHA extensions";
+    if (!cpu_has(SHA256X2_SHANI_FEATURES))
+        GTEST_SKIP() << "this CPU lacks the SHA extensions";
     compare_pair<uint32_t>(sha256x2_blocks_shani, sha256_blocks_portable, 64);
 }
 
 TEST(FusedKernel, Sha512x2Avx2) {
-    if (!cpu_has(SHA512X2_AVX2_FEATURES)) GTEST_SKIP() << "this CPU lacks AVX2 or BMI2";
+    if (!cpu_has(SHA512X2_AVX2_FEATURES))
+        GTEST_SKIP() << "this CPU lacks AVX2 or BMI2";
     compare_pair<uint64_t>(sha512x2_blocks_avx2, sha512_blocks_portable, 128);
 }
 
 TEST(FusedKernel, Sha512x2Avx512) {
-    if (!cpu_has(SHA512X2_AVX512_FEATURES)) GTEST_SKIP() << "this CPU lacks AVX-512VL or BMI2";
+    if (!cpu_has(SHA512X2_AVX512_FEATURES))
+        GTEST_SKIP() << "this CPU lacks AVX-512VL or BMI2";
     compare_pair<uint64_t>(sha512x2_blocks_avx512, sha512_blocks_portable, 128);
 }
 
@@ -81,7 +114,9 @@ const KeccakVariant k_keccak_variants[] = {
     {"keccakx2_avx2", keccakx2_absorb_avx2, 2, KECCAK_MULTI_AVX2_FEATURES},
 };
 
-void PrintTo(const KeccakVariant& v, std::ostream* os) { *os << v.name; }
+void PrintTo(const KeccakVariant& v, std::ostream* os) {
+    *os << v.name;
+}
 
 class FusedKeccak : public ::testing::TestWithParam<KeccakVariant> {
   protected:
@@ -109,7 +144,8 @@ TEST_P(FusedKeccak, LanesMatchTheSingleRoutine) {
         size_t count[KECCAK_MULTI_MAX] = {};
         uint32_t rate[KECCAK_MULTI_MAX] = {};
         for (uint32_t j = 0; j < v.lanes; ++j) {
-            for (auto& w : states[j]) w = rng();
+            for (auto& w : states[j])
+                w = rng();
             std::memcpy(want[j], states[j], sizeof want[j]);
             rate[j] = rates[rng() % 5];
             count[j] = rng() % 7;
@@ -123,8 +159,8 @@ TEST_P(FusedKeccak, LanesMatchTheSingleRoutine) {
         v.fn(state_ptr, block_ptr, count, rate);
         for (uint32_t j = 0; j < v.lanes; ++j) {
             ASSERT_EQ(0, std::memcmp(states[j], want[j], sizeof want[j]))
-                << "trial " << trial << ", lane " << j << ": rate " << rate[j] << ", "
-                << count[j] << " blocks";
+                << "trial " << trial << ", lane " << j << ": rate " << rate[j] << ", " << count[j]
+                << " blocks";
         }
     }
 }
@@ -167,6 +203,36 @@ struct Group {
     virtual void update(const uint8_t* bytes, size_t size) = 0;
     virtual std::vector<std::string> finish() = 0;
     virtual std::string single(uint32_t bits, const uint8_t* bytes, size_t size) const = 0;
+};
+
+struct Md5Sha1Group : Group {
+    FusedMd5Sha1 pair;
+    explicit Md5Sha1Group(Md5Sha1BlocksFn fn) { fused_md5_sha1_init(&pair, fn); }
+    // 128 stands for MD5, 160 for SHA-1.
+    std::vector<uint32_t> bits() const override { return {128, 160}; }
+    void update(const uint8_t* bytes, size_t size) override {
+        fused_md5_sha1_update(&pair, bytes, size);
+    }
+    std::vector<std::string> finish() override {
+        uint8_t a[16], b[20];
+        fused_md5_sha1_final(&pair, a, b);
+        return {to_hex(a, sizeof a), to_hex(b, sizeof b)};
+    }
+    std::string single(uint32_t bits, const uint8_t* bytes, size_t size) const override {
+        uint8_t out[20];
+        if (bits == 128) {
+            Md5State s;
+            md5_init(&s);
+            md5_update(&s, bytes, static_cast<uint32_t>(size));
+            md5_final(out, &s);
+            return to_hex(out, 16);
+        }
+        Sha1State s;
+        sha1_init(&s, 1);
+        sha1_update(&s, const_cast<uint8_t*>(bytes), static_cast<uint32_t>(size));
+        sha1_final(out, &s);
+        return to_hex(out, 20);
+    }
 };
 
 struct Sha256Group : Group {
@@ -234,6 +300,8 @@ struct GroupCase {
 };
 
 const GroupCase k_groups[] = {
+    {"md5_sha1_shani", MD5SHA1_SHANI_FEATURES,
+     [] { return std::unique_ptr<Group>(new Md5Sha1Group(md5sha1_blocks_shani)); }},
     {"sha224_sha256_shani", SHA256X2_SHANI_FEATURES,
      [] { return std::unique_ptr<Group>(new Sha256Group(sha256x2_blocks_shani)); }},
     {"sha384_sha512_avx2", SHA512X2_AVX2_FEATURES,
@@ -250,16 +318,24 @@ const GroupCase k_groups[] = {
          return std::unique_ptr<Group>(new Sha3Group(keccakx4_absorb_avx2, {512, 384, 256, 224}));
      }},
     {"sha3_three_x4_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha3Group(keccakx4_absorb_avx512vl, {384, 224, 512})); }},
+     [] {
+         return std::unique_ptr<Group>(new Sha3Group(keccakx4_absorb_avx512vl, {384, 224, 512}));
+     }},
     {"sha3_two_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, {256, 224})); }},
+     [] {
+         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, {256, 224}));
+     }},
     {"sha3_two_x2_avx2", KECCAK_MULTI_AVX2_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx2, {512, 384})); }},
+     [] {
+         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx2, {512, 384}));
+     }},
     {"sha3_one_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
      [] { return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, {384})); }},
 };
 
-void PrintTo(const GroupCase& g, std::ostream* os) { *os << g.name; }
+void PrintTo(const GroupCase& g, std::ostream* os) {
+    *os << g.name;
+}
 
 class FusedContext : public ::testing::TestWithParam<GroupCase> {
   protected:
@@ -295,7 +371,8 @@ TEST_P(FusedContext, EveryLengthAndAlignmentInOnePiece) {
         for (size_t length = 0; length <= 4 * 144; ++length) {
             check(bytes.data() + offset, length, {length},
                   "offset " + std::to_string(offset) + ", length " + std::to_string(length));
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure())
+                return;
         }
     }
 }
@@ -321,7 +398,8 @@ TEST_P(FusedContext, ManyPiecesOfRandomSizes) {
         check(bytes.data(), size, pieces,
               "trial " + std::to_string(trial) + ", " + std::to_string(size) + " bytes in " +
                   std::to_string(pieces.size()) + " pieces");
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -18,7 +18,9 @@ namespace keccak_multi {
 // Rho's rotation of lane x + 5y, and where pi moves it: lane (x, y) goes to (y, 2x + 3y).
 inline constexpr int RHO[25] = {0,  1,  62, 28, 27, 36, 44, 6,  55, 20, 3,  10, 43,
                                 25, 39, 41, 45, 15, 21, 8,  18, 2,  61, 56, 14};
-constexpr int pi_target(int i) { return (i / 5) + 5 * ((2 * (i % 5) + 3 * (i / 5)) % 5); }
+constexpr int pi_target(int i) {
+    return (i / 5) + 5 * ((2 * (i % 5) + 3 * (i / 5)) % 5);
+}
 
 // The widest rate, SHAKE128's, in words; SHA3-224's is 18.
 inline constexpr int MAX_RATE_WORDS = 21;
@@ -31,18 +33,16 @@ template <int... I, typename F>
     (f(std::integral_constant<int, I>{}), ...);
 }
 
-template <typename V> [[gnu::always_inline]] static inline void permute_round(typename V::T a[25],
-                                                                     uint64_t rc) {
+template <typename V>
+[[gnu::always_inline]] static inline void permute_round(typename V::T a[25], uint64_t rc) {
     using T = typename V::T;
     constexpr auto five = std::make_integer_sequence<int, 5>{};
     T c[5], d[5], b[25];
-    each(five, [&](auto x) {
-        c[x] = V::xor3(V::xor3(a[x], a[x + 5], a[x + 10]), a[x + 15], a[x + 20]);
-    });
+    each(five,
+         [&](auto x) { c[x] = V::xor3(V::xor3(a[x], a[x + 5], a[x + 10]), a[x + 15], a[x + 20]); });
     each(five, [&](auto x) { d[x] = V::xor2(c[(x + 4) % 5], V::template rol<1>(c[(x + 1) % 5])); });
-    each(std::make_integer_sequence<int, 25>{}, [&](auto i) {
-        b[pi_target(i)] = V::template rol<RHO[i]>(V::xor2(a[i], d[i % 5]));
-    });
+    each(std::make_integer_sequence<int, 25>{},
+         [&](auto i) { b[pi_target(i)] = V::template rol<RHO[i]>(V::xor2(a[i], d[i % 5])); });
     each(five, [&](auto y) {
         each(five, [&](auto x) {
             a[5 * y + x] = V::chi(b[5 * y + x], b[5 * y + (x + 1) % 5], b[5 * y + (x + 2) % 5]);
@@ -76,8 +76,7 @@ template <typename V>
 }
 
 // `count` blocks from every lane, the state in registers throughout.
-template <typename V>
-static void run(uint64_t work[25][V::N], Reader<V::N>& r, size_t count) {
+template <typename V> static void run(uint64_t work[25][V::N], Reader<V::N>& r, size_t count) {
     typename V::T a[25];
     for (int i = 0; i < 25; ++i) {
         a[i] = V::load(work[i]);

@@ -32,7 +32,7 @@ struct Lanes2 {
 } // namespace
 
 [[gnu::aligned(64)]] void keccakx2_absorb_avx2(uint64_t* const states[],
-                                               const uint8_t* const blocks[],
-                                               const size_t count[], const uint32_t rate[]) {
+                                               const uint8_t* const blocks[], const size_t count[],
+                                               const uint32_t rate[]) {
     keccak_multi::absorb<Lanes2>(states, blocks, count, rate);
 }

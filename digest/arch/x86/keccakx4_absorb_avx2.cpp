@@ -32,7 +32,7 @@ struct Lanes4 {
 } // namespace
 
 [[gnu::aligned(64)]] void keccakx4_absorb_avx2(uint64_t* const states[],
-                                               const uint8_t* const blocks[],
-                                               const size_t count[], const uint32_t rate[]) {
+                                               const uint8_t* const blocks[], const size_t count[],
+                                               const uint32_t rate[]) {
     keccak_multi::absorb<Lanes4>(states, blocks, count, rate);
 }

@@ -19,8 +19,7 @@ inline __m256i sigma0(__m256i x) {
 }
 
 inline __m256i sigma1(__m256i x) {
-    return _mm256_xor_si256(_mm256_xor_si256(ROR64(x, 19), ROR64(x, 61)),
-                            _mm256_srli_epi64(x, 6));
+    return _mm256_xor_si256(_mm256_xor_si256(ROR64(x, 19), ROR64(x, 61)), _mm256_srli_epi64(x, 6));
 }
 
 #undef ROR64
@@ -32,8 +31,7 @@ inline __m256i sigma1(__m256i x) {
     const __m256i w15 = _mm256_alignr_epi8(x[(j + 1) & 7], x[j & 7], 8);
     const __m256i w7 = _mm256_alignr_epi8(x[(j + 5) & 7], x[(j + 4) & 7], 8);
     const __m256i w2 = x[(j + 7) & 7];
-    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)),
-                            _mm256_add_epi64(w7, sigma1(w2)));
+    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)), _mm256_add_epi64(w7, sigma1(w2)));
 }
 
 // The schedule of two blocks, W + K for all 80 rounds of each, made in 40 steps: wk[4*j + 0..1]
@@ -51,42 +49,42 @@ struct Schedule {
     } else {
         s.x[j & 7] = next_pair(s.x, j);
     }
-    const __m256i k = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
+    const __m256i k =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(s.wk + 4 * j), _mm256_add_epi64(s.x[j & 7], k));
 }
 
 // One round of one chain, as in the single routine: Ch as two terms that share no bit, Maj as
 // b ^ ((a ^ b) & (b ^ c)) with this round's a ^ b carried as the next round's b ^ c.
-#define ROUND(a, b, c, d, e, f, g, h, bc, wk)                                                   \
-    do {                                                                                        \
-        h += wk;                                                                                \
-        h += (e & f);                                                                           \
-        h += (~e & g);                                                                          \
-        h += big_sigma1(e);                                                                     \
-        d += h;                                                                                 \
-        const uint64_t ab = a ^ b;                                                              \
-        h += big_sigma0(a);                                                                     \
-        h += b ^ (ab & bc);                                                                     \
-        bc = ab;                                                                                \
+#define ROUND(a, b, c, d, e, f, g, h, bc, wk)                                                      \
+    do {                                                                                           \
+        h += wk;                                                                                   \
+        h += (e & f);                                                                              \
+        h += (~e & g);                                                                             \
+        h += big_sigma1(e);                                                                        \
+        d += h;                                                                                    \
+        const uint64_t ab = a ^ b;                                                                 \
+        h += big_sigma0(a);                                                                        \
+        h += b ^ (ab & bc);                                                                        \
+        bc = ab;                                                                                   \
     } while (0)
 
 // Round i of both chains.
-#define ROUND2(A, B, C, D, E, F, G, H, i)                                                       \
-    do {                                                                                        \
-        const uint64_t w = wk[4 * ((i) >> 1) + ((i) & 1)];                                      \
-        ROUND(A##0, B##0, C##0, D##0, E##0, F##0, G##0, H##0, bc0, w);                          \
-        ROUND(A##1, B##1, C##1, D##1, E##1, F##1, G##1, H##1, bc1, w);                          \
+#define ROUND2(A, B, C, D, E, F, G, H, i)                                                          \
+    do {                                                                                           \
+        const uint64_t w = wk[4 * ((i) >> 1) + ((i)&1)];                                           \
+        ROUND(A##0, B##0, C##0, D##0, E##0, F##0, G##0, H##0, bc0, w);                             \
+        ROUND(A##1, B##1, C##1, D##1, E##1, F##1, G##1, H##1, bc1, w);                             \
     } while (0)
 
-#define EIGHT_ROUNDS(i)                                                                         \
-    ROUND2(a, b, c, d, e, f, g, h, (i) + 0);                                                    \
-    ROUND2(h, a, b, c, d, e, f, g, (i) + 1);                                                    \
-    ROUND2(g, h, a, b, c, d, e, f, (i) + 2);                                                    \
-    ROUND2(f, g, h, a, b, c, d, e, (i) + 3);                                                    \
-    ROUND2(e, f, g, h, a, b, c, d, (i) + 4);                                                    \
-    ROUND2(d, e, f, g, h, a, b, c, (i) + 5);                                                    \
-    ROUND2(c, d, e, f, g, h, a, b, (i) + 6);                                                    \
+#define EIGHT_ROUNDS(i)                                                                            \
+    ROUND2(a, b, c, d, e, f, g, h, (i) + 0);                                                       \
+    ROUND2(h, a, b, c, d, e, f, g, (i) + 1);                                                       \
+    ROUND2(g, h, a, b, c, d, e, f, (i) + 2);                                                       \
+    ROUND2(f, g, h, a, b, c, d, e, (i) + 3);                                                       \
+    ROUND2(e, f, g, h, a, b, c, d, (i) + 4);                                                       \
+    ROUND2(d, e, f, g, h, a, b, c, (i) + 5);                                                       \
+    ROUND2(c, d, e, f, g, h, a, b, (i) + 6);                                                       \
     ROUND2(b, c, d, e, f, g, h, a, (i) + 7)
 
 // The 80 rounds of one block on both states, from W + K at wk[4*j + (i & 1)], with steps
@@ -105,10 +103,22 @@ template <int first_step>
         schedule_step(next, first_step + i / 4 + 1);
         EIGHT_ROUNDS(i);
     }
-    s0[0] += a0; s0[1] += b0; s0[2] += c0; s0[3] += d0;
-    s0[4] += e0; s0[5] += f0; s0[6] += g0; s0[7] += h0;
-    s1[0] += a1; s1[1] += b1; s1[2] += c1; s1[3] += d1;
-    s1[4] += e1; s1[5] += f1; s1[6] += g1; s1[7] += h1;
+    s0[0] += a0;
+    s0[1] += b0;
+    s0[2] += c0;
+    s0[3] += d0;
+    s0[4] += e0;
+    s0[5] += f0;
+    s0[6] += g0;
+    s0[7] += h0;
+    s1[0] += a1;
+    s1[1] += b1;
+    s1[2] += c1;
+    s1[3] += d1;
+    s1[4] += e1;
+    s1[5] += f1;
+    s1[6] += g1;
+    s1[7] += h1;
 }
 
 #undef EIGHT_ROUNDS

@@ -31,8 +31,7 @@ inline __m256i sigma1(__m256i x) {
     const __m256i w15 = _mm256_alignr_epi8(x[(j + 1) & 7], x[j & 7], 8);
     const __m256i w7 = _mm256_alignr_epi8(x[(j + 5) & 7], x[(j + 4) & 7], 8);
     const __m256i w2 = x[(j + 7) & 7];
-    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)),
-                            _mm256_add_epi64(w7, sigma1(w2)));
+    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)), _mm256_add_epi64(w7, sigma1(w2)));
 }
 
 // The schedule of two blocks, W + K for all 80 rounds of each, made in 40 steps: wk[4*j + 0..1]
@@ -50,43 +49,45 @@ struct Schedule {
     } else {
         s.x[j & 7] = next_pair(s.x, j);
     }
-    const __m256i k = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
+    const __m256i k =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(s.wk + 4 * j), _mm256_add_epi64(s.x[j & 7], k));
 }
 
-[[gnu::always_inline]] inline __m128i add(__m128i a, __m128i b) { return _mm_add_epi64(a, b); }
+[[gnu::always_inline]] inline __m128i add(__m128i a, __m128i b) {
+    return _mm_add_epi64(a, b);
+}
 
 [[gnu::always_inline]] inline __m128i big_sigma0_x2(__m128i x) {
-    return _mm_ternarylogic_epi64(_mm_ror_epi64(x, 28), _mm_ror_epi64(x, 34),
-                                  _mm_ror_epi64(x, 39), 0x96);
+    return _mm_ternarylogic_epi64(_mm_ror_epi64(x, 28), _mm_ror_epi64(x, 34), _mm_ror_epi64(x, 39),
+                                  0x96);
 }
 
 [[gnu::always_inline]] inline __m128i big_sigma1_x2(__m128i x) {
-    return _mm_ternarylogic_epi64(_mm_ror_epi64(x, 14), _mm_ror_epi64(x, 18),
-                                  _mm_ror_epi64(x, 41), 0x96);
+    return _mm_ternarylogic_epi64(_mm_ror_epi64(x, 14), _mm_ror_epi64(x, 18), _mm_ror_epi64(x, 41),
+                                  0x96);
 }
 
 // One round of both chains. h + W + K does not wait for this round's e; Ch (0xca: e ? f : g)
 // and Maj (0xe8) are one instruction each. The new e lands in d's variable and the new a in
 // h's, so the names rotate instead of moving.
-#define ROUND(a, b, c, d, e, f, g, h, i)                                                        \
-    do {                                                                                        \
-        const __m128i w = _mm_set1_epi64x(static_cast<long long>(wk[4 * ((i) >> 1) + ((i) & 1)])); \
-        const __m128i t1 = add(add(add(h, w), _mm_ternarylogic_epi64(e, f, g, 0xca)),          \
-                               big_sigma1_x2(e));                                               \
-        d = add(d, t1);                                                                         \
-        h = add(add(t1, big_sigma0_x2(a)), _mm_ternarylogic_epi64(a, b, c, 0xe8));              \
+#define ROUND(a, b, c, d, e, f, g, h, i)                                                           \
+    do {                                                                                           \
+        const __m128i w = _mm_set1_epi64x(static_cast<long long>(wk[4 * ((i) >> 1) + ((i)&1)]));   \
+        const __m128i t1 =                                                                         \
+            add(add(add(h, w), _mm_ternarylogic_epi64(e, f, g, 0xca)), big_sigma1_x2(e));          \
+        d = add(d, t1);                                                                            \
+        h = add(add(t1, big_sigma0_x2(a)), _mm_ternarylogic_epi64(a, b, c, 0xe8));                 \
     } while (0)
 
-#define EIGHT_ROUNDS(i)                                                                         \
-    ROUND(a, b, c, d, e, f, g, h, (i) + 0);                                                     \
-    ROUND(h, a, b, c, d, e, f, g, (i) + 1);                                                     \
-    ROUND(g, h, a, b, c, d, e, f, (i) + 2);                                                     \
-    ROUND(f, g, h, a, b, c, d, e, (i) + 3);                                                     \
-    ROUND(e, f, g, h, a, b, c, d, (i) + 4);                                                     \
-    ROUND(d, e, f, g, h, a, b, c, (i) + 5);                                                     \
-    ROUND(c, d, e, f, g, h, a, b, (i) + 6);                                                     \
+#define EIGHT_ROUNDS(i)                                                                            \
+    ROUND(a, b, c, d, e, f, g, h, (i) + 0);                                                        \
+    ROUND(h, a, b, c, d, e, f, g, (i) + 1);                                                        \
+    ROUND(g, h, a, b, c, d, e, f, (i) + 2);                                                        \
+    ROUND(f, g, h, a, b, c, d, e, (i) + 3);                                                        \
+    ROUND(e, f, g, h, a, b, c, d, (i) + 4);                                                        \
+    ROUND(d, e, f, g, h, a, b, c, (i) + 5);                                                        \
+    ROUND(c, d, e, f, g, h, a, b, (i) + 6);                                                        \
     ROUND(b, c, d, e, f, g, h, a, (i) + 7)
 
 // The 80 rounds of one block on both chains, from W + K at wk[4*j + (i & 1)], with steps
@@ -100,8 +101,14 @@ template <int first_step>
         schedule_step(next, first_step + i / 4 + 1);
         EIGHT_ROUNDS(i);
     }
-    s[0] = add(s[0], a); s[1] = add(s[1], b); s[2] = add(s[2], c); s[3] = add(s[3], d);
-    s[4] = add(s[4], e); s[5] = add(s[5], f); s[6] = add(s[6], g); s[7] = add(s[7], h);
+    s[0] = add(s[0], a);
+    s[1] = add(s[1], b);
+    s[2] = add(s[2], c);
+    s[3] = add(s[3], d);
+    s[4] = add(s[4], e);
+    s[5] = add(s[5], f);
+    s[6] = add(s[6], g);
+    s[7] = add(s[7], h);
 }
 
 #undef EIGHT_ROUNDS
@@ -117,8 +124,8 @@ template <int first_step>
     // Word k of both states in one register: state_a's in the low lane.
     __m128i s[8];
     for (int k = 0; k < 8; ++k) {
-        s[k] = _mm_set_epi64x(static_cast<long long>(state_b[k]),
-                              static_cast<long long>(state_a[k]));
+        s[k] =
+            _mm_set_epi64x(static_cast<long long>(state_b[k]), static_cast<long long>(state_a[k]));
     }
     // Two schedule buffers: the rounds read one while the next blocks' schedule fills the
     // other. An odd last block is scheduled as both blocks of its pair; the copy is ignored.
