@@ -70,7 +70,7 @@ template <typename V>
             for (int j = 0; j < V::N; ++j) {
                 std::memcpy(&w[j], r.at[j] + r.offset[i][j], 8);
             }
-            a[i] = V::xor2(a[i], V::and2(V::load_unaligned(w), V::load(r.mask[i])));
+            a[i] = V::xor2(a[i], V::and2(V::make(w), V::load(r.mask[i])));
         }
     });
 }

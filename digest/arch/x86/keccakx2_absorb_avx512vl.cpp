@@ -10,8 +10,9 @@ struct Lanes2 {
     using T = __m128i;
     static constexpr int N = 2;
     static T load(const uint64_t* p) { return _mm_load_si128(reinterpret_cast<const T*>(p)); }
-    static T load_unaligned(const uint64_t* p) {
-        return _mm_loadu_si128(reinterpret_cast<const T*>(p));
+    // The two lanes' words, built in registers.
+    static T make(const uint64_t w[2]) {
+        return _mm_set_epi64x(static_cast<long long>(w[1]), static_cast<long long>(w[0]));
     }
     static void store(uint64_t* p, T v) { _mm_store_si128(reinterpret_cast<T*>(p), v); }
     static T broadcast(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }

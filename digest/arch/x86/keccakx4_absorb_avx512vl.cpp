@@ -10,8 +10,10 @@ struct Lanes4 {
     using T = __m256i;
     static constexpr int N = 4;
     static T load(const uint64_t* p) { return _mm256_load_si256(reinterpret_cast<const T*>(p)); }
-    static T load_unaligned(const uint64_t* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const T*>(p));
+    // The four lanes' words, built in registers.
+    static T make(const uint64_t w[4]) {
+        return _mm256_set_epi64x(static_cast<long long>(w[3]), static_cast<long long>(w[2]),
+                                 static_cast<long long>(w[1]), static_cast<long long>(w[0]));
     }
     static void store(uint64_t* p, T v) { _mm256_store_si256(reinterpret_cast<T*>(p), v); }
     static T broadcast(uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
