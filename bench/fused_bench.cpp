@@ -133,9 +133,9 @@ template <const auto& Bits> void sha3_apart() {
     }
 }
 
-template <const auto& Bits, KeccakMultiAbsorbFn Fn> void sha3_fused() {
+template <const auto& Bits, KeccakMultiAbsorbFn Fn, uint32_t Lanes> void sha3_fused() {
     FusedSha3 f;
-    fused_sha3_init(&f, Bits, static_cast<uint32_t>(std::size(Bits)), Fn);
+    fused_sha3_init(&f, Bits, static_cast<uint32_t>(std::size(Bits)), Fn, Lanes);
     feed([&](const uint8_t* p, size_t n) { fused_sha3_update(&f, p, n); });
     uint8_t out[64];
     for (uint32_t j = 0; j < std::size(Bits); ++j) {
@@ -152,15 +152,15 @@ const Group k_groups[] = {
     {"SHA-384+512", "sha512x2 avx2", SHA512X2_AVX2_FEATURES, 0.7,
      sha2_512_fused<sha512x2_blocks_avx2>, sha2_512_apart},
     {"SHA3 x4", "keccakx4 avx512vl", KECCAK_MULTI_AVX512VL_FEATURES, 0.6,
-     sha3_fused<k_sha3_all, keccakx4_absorb_avx512vl>, sha3_apart<k_sha3_all>},
+     sha3_fused<k_sha3_all, keccakx4_absorb_avx512vl, 4>, sha3_apart<k_sha3_all>},
     {"SHA3 x4", "keccakx4 avx2", KECCAK_MULTI_AVX2_FEATURES, 0.6,
-     sha3_fused<k_sha3_all, keccakx4_absorb_avx2>, sha3_apart<k_sha3_all>},
+     sha3_fused<k_sha3_all, keccakx4_absorb_avx2, 4>, sha3_apart<k_sha3_all>},
     {"SHA3-256+224", "keccakx2 avx512vl", KECCAK_MULTI_AVX512VL_FEATURES, 0.6,
-     sha3_fused<k_sha3_two, keccakx2_absorb_avx512vl>, sha3_apart<k_sha3_two>},
+     sha3_fused<k_sha3_two, keccakx2_absorb_avx512vl, 2>, sha3_apart<k_sha3_two>},
     {"SHA3-256+224", "keccakx2 avx2", KECCAK_MULTI_AVX2_FEATURES, 0.6,
-     sha3_fused<k_sha3_two, keccakx2_absorb_avx2>, sha3_apart<k_sha3_two>},
+     sha3_fused<k_sha3_two, keccakx2_absorb_avx2, 2>, sha3_apart<k_sha3_two>},
     {"SHA3-256+224", "keccakx4 avx512vl", KECCAK_MULTI_AVX512VL_FEATURES, 0.6,
-     sha3_fused<k_sha3_two, keccakx4_absorb_avx512vl>, sha3_apart<k_sha3_two>},
+     sha3_fused<k_sha3_two, keccakx4_absorb_avx512vl, 4>, sha3_apart<k_sha3_two>},
 };
 
 std::string key(const Group& g, const char* side) {

@@ -107,14 +107,29 @@ void fused_sha512_pair_final(FusedSha512Pair* pair, uint8_t* sha384, uint8_t* sh
 // ---- SHA-3 sizes ----------------------------------------------------------------------------
 
 void fused_sha3_init(FusedSha3* fused, const uint32_t bits[], uint32_t members,
-                     KeccakMultiAbsorbFn absorb) {
+                     KeccakMultiAbsorbFn absorb, uint32_t lanes) {
     std::memset(fused, 0, sizeof *fused);
-    fused->members = members;
+    fused->members = members < KECCAK_MULTI_MAX ? members : KECCAK_MULTI_MAX;
     fused->absorb = absorb;
-    for (uint32_t j = 0; j < members; ++j) {
+    // Lanes are taken in groups of 1, 2 or 4; the arrays handed to the routine have room for
+    // a group that starts at the last member.
+    fused->lanes = lanes >= 4 ? 4 : lanes >= 2 ? 2 : 1;
+    for (uint32_t j = 0; j < fused->members; ++j) {
         sha3_init(&fused->member[j], bits[j]);
     }
 }
+
+namespace {
+
+// The routine on every group of `lanes` members in turn (one group when it takes them all).
+void absorb_members(const FusedSha3* fused, uint64_t* const states[], const uint8_t* const blocks[],
+                    const size_t count[], const uint32_t rate[]) {
+    for (uint32_t first = 0; first < fused->members; first += fused->lanes) {
+        fused->absorb(states + first, blocks + first, count + first, rate + first);
+    }
+}
+
+} // namespace
 
 // Each member takes its own whole blocks from the bytes, at its own rate and from its own
 // position: first a member that has bytes waiting completes that block from its buffer (all
@@ -124,10 +139,12 @@ void fused_sha3_update(FusedSha3* fused, const uint8_t* bytes, uint64_t length) 
     if (length == 0) {
         return;
     }
-    uint64_t* states[KECCAK_MULTI_MAX] = {};
-    const uint8_t* blocks[KECCAK_MULTI_MAX] = {};
-    size_t count[KECCAK_MULTI_MAX] = {};
-    uint32_t rate[KECCAK_MULTI_MAX] = {};
+    // Twice the members, so that a group starting at any member has all its lanes (the ones
+    // past the members with no blocks).
+    uint64_t* states[2 * KECCAK_MULTI_MAX] = {};
+    const uint8_t* blocks[2 * KECCAK_MULTI_MAX] = {};
+    size_t count[2 * KECCAK_MULTI_MAX] = {};
+    uint32_t rate[2 * KECCAK_MULTI_MAX] = {};
     uint64_t taken[KECCAK_MULTI_MAX] = {}; // bytes of this piece already in a member's buffer
     bool active[KECCAK_MULTI_MAX] = {};
 
@@ -157,7 +174,7 @@ void fused_sha3_update(FusedSha3* fused, const uint8_t* bytes, uint64_t length) 
         active[j] = true;
     }
     if (completing) {
-        fused->absorb(states, blocks, count, rate);
+        absorb_members(fused, states, blocks, count, rate);
     }
 
     bool whole = false;
@@ -170,7 +187,7 @@ void fused_sha3_update(FusedSha3* fused, const uint8_t* bytes, uint64_t length) 
         }
     }
     if (whole) {
-        fused->absorb(states, blocks, count, rate);
+        absorb_members(fused, states, blocks, count, rate);
     }
 
     for (uint32_t j = 0; j < fused->members; ++j) {

@@ -120,12 +120,14 @@ struct FusedSha3 {
     Sha3State member[KECCAK_MULTI_MAX];
     uint32_t members;
     KeccakMultiAbsorbFn absorb;
+    uint32_t lanes; // the states `absorb` takes at once
 };
 
-// `bits` holds `members` sizes (224, 256, 384, 512; 1 to 4 of them, at most as many as
-// `absorb` takes states).
+// `bits` holds `members` sizes (224, 256, 384, 512; 1 to 4 of them; more are ignored).
+// `absorb` takes `lanes` states at once (2 or 4); with more members than lanes it runs once
+// for each group of `lanes` members.
 void fused_sha3_init(FusedSha3* fused, const uint32_t bits[], uint32_t members,
-                     KeccakMultiAbsorbFn absorb);
+                     KeccakMultiAbsorbFn absorb, uint32_t lanes);
 void fused_sha3_update(FusedSha3* fused, const uint8_t* bytes, uint64_t length);
 // Pads member j's last block and writes its digest (100 - rate / 2 bytes) to `destination`.
 void fused_sha3_final(FusedSha3* fused, uint32_t j, uint8_t* destination);

@@ -272,8 +272,9 @@ struct Sha512Group : Group {
 struct Sha3Group : Group {
     FusedSha3 fused;
     std::vector<uint32_t> sizes;
-    Sha3Group(KeccakMultiAbsorbFn fn, std::vector<uint32_t> members) : sizes(std::move(members)) {
-        fused_sha3_init(&fused, sizes.data(), static_cast<uint32_t>(sizes.size()), fn);
+    Sha3Group(KeccakMultiAbsorbFn fn, uint32_t lanes, std::vector<uint32_t> members)
+        : sizes(std::move(members)) {
+        fused_sha3_init(&fused, sizes.data(), static_cast<uint32_t>(sizes.size()), fn, lanes);
     }
     std::vector<uint32_t> bits() const override { return sizes; }
     void update(const uint8_t* bytes, size_t size) override {
@@ -311,26 +312,36 @@ const GroupCase k_groups[] = {
     {"sha3_all_x4_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
      [] {
          return std::unique_ptr<Group>(
-             new Sha3Group(keccakx4_absorb_avx512vl, {224, 256, 384, 512}));
+             new Sha3Group(keccakx4_absorb_avx512vl, 4, {224, 256, 384, 512}));
      }},
     {"sha3_all_x4_avx2", KECCAK_MULTI_AVX2_FEATURES,
      [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx4_absorb_avx2, {512, 384, 256, 224}));
+         return std::unique_ptr<Group>(
+             new Sha3Group(keccakx4_absorb_avx2, 4, {512, 384, 256, 224}));
      }},
     {"sha3_three_x4_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
      [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx4_absorb_avx512vl, {384, 224, 512}));
+         return std::unique_ptr<Group>(new Sha3Group(keccakx4_absorb_avx512vl, 4, {384, 224, 512}));
      }},
     {"sha3_two_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
      [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, {256, 224}));
+         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, 2, {256, 224}));
      }},
     {"sha3_two_x2_avx2", KECCAK_MULTI_AVX2_FEATURES,
      [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx2, {512, 384}));
+         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx2, 2, {512, 384}));
+     }},
+    {"sha3_all_by_two_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
+     [] {
+         return std::unique_ptr<Group>(
+             new Sha3Group(keccakx2_absorb_avx512vl, 2, {224, 512, 256, 384}));
+     }},
+    {"sha3_three_by_two_x2_avx2", KECCAK_MULTI_AVX2_FEATURES,
+     [] {
+         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx2, 2, {256, 384, 224}));
      }},
     {"sha3_one_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, {384})); }},
+     [] { return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, 2, {384})); }},
 };
 
 void PrintTo(const GroupCase& g, std::ostream* os) {
