@@ -4,8 +4,10 @@
 // the members apart go through the single units with the routines this CPU gets. At the end a
 // table gives fused/apart (lower is better) next to the target.
 //
-//   fused_bench [--mib=N] [google benchmark flags]
+//   fused_bench [--mib=N] [--no-avx512] [google benchmark flags]
 //
+// --no-avx512 limits the engine to what a CPU without AVX-512 has, so that the AVX2 forms run
+// against the single routines such a CPU gets.
 // Timed by this thread's CPU time, so that other work on the machine counts as little as it
 // can. By default every benchmark runs as 5 randomly interleaved repetitions and the table
 // takes the fastest, since such work only ever slows a run down.
@@ -213,7 +215,9 @@ int main(int argc, char** argv) {
     char aggregates[] = "--benchmark_report_aggregates_only=false";
     std::vector<char*> rest{argv[0], repetitions, interleave, aggregates};
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--mib=", 6) == 0) {
+        if (std::strcmp(argv[i], "--no-avx512") == 0) {
+            cpu_features_limit(cpu_features() & ~(CPU_AVX512F | CPU_AVX512VL | CPU_AVX512BW));
+        } else if (std::strncmp(argv[i], "--mib=", 6) == 0) {
             g_size = static_cast<size_t>(std::atoll(argv[i] + 6)) << 20;
         } else {
             rest.push_back(argv[i]);
