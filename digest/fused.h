@@ -22,7 +22,8 @@
 
 // ---- Routines -----------------------------------------------------------------------------
 
-// Compresses `count` blocks into two chaining states at once (e.g. SHA-224's and SHA-256's).
+// Each compresses `count` blocks into two chaining states at once: MD5's and SHA-1's, or two
+// SHA-256 states (SHA-224's and SHA-256's), or two SHA-512 states (SHA-384's and SHA-512's).
 using Md5Sha1BlocksFn = void (*)(uint32_t md5_state[4], uint32_t sha1_state[5],
                                  const uint8_t* blocks, size_t count);
 using Sha256x2BlocksFn = void (*)(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
@@ -43,8 +44,8 @@ using KeccakMultiAbsorbFn = void (*)(uint64_t* const states[], const uint8_t* co
 
 #if defined(__x86_64__) || defined(_M_X64)
 // digest/arch/x86/<routine>_<isa>.cpp, each compiled for its instruction set and only called
-// when cpu_features() reports every feature it needs.
-// MD5 and SHA-1 of the same blocks.
+// when cpu_features() reports every feature it needs. The AVX2 forms are for CPUs without
+// AVX-512; where AVX-512 is present its forms are the faster ones.
 void md5sha1_blocks_shani(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
                           size_t count);
 void sha256x2_blocks_shani(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
