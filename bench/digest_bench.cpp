@@ -3,12 +3,14 @@
 // interface, and digest_file over a 256 MiB file in the page cache against the reference
 // reading the same file with read() in 1 MiB pieces. At the end a table gives ours/reference.
 //
-//   digest_bench [--portable] [--file-mib=N] [google benchmark flags]
+//   digest_bench [--portable] [--file-mib=N] [--kernels] [google benchmark flags]
 //
 // By default every benchmark runs as 5 randomly interleaved repetitions and the table takes the
 // medians; --benchmark_repetitions=1 gives a quick single pass.
 // --portable limits the engine to its portable routines, so the gain of the CPU-specific
-// routines shows against a plain run. --file-mib=0 skips the file benchmarks.
+// routines shows against a plain run. --file-mib=0 skips the file benchmarks. --kernels adds
+// each row of the kernel table this CPU can run, called directly over the 1 MiB buffer, and a
+// table of its ns per byte beside the cost the row carries (the source of those costs).
 #include "digest/dispatch.h"
 #include "digest/registry.h"
 
@@ -180,6 +182,48 @@ void bm_file_reference(benchmark::State& state, const Digest* d) {
     state.SetBytesProcessed(state.iterations() * g_file_size);
 }
 
+// ---- Kernel table rows --------------------------------------------------------------------
+
+std::string row_label(const KernelRow& row) {
+    return std::string(kernel_op_name(row.op)) + "/" + row.name;
+}
+
+// One row's routine over the buffer from a fixed state; Keccak at the rate its cost is given for.
+void bm_kernel(benchmark::State& state, const KernelRow* row) {
+    uint8_t* bytes = buffer().data();
+    uint32_t words[8] = {};
+    uint64_t lanes[25] = {};
+    uint8_t workspace[64];
+    size_t processed = k_buffer_size;
+    for (auto _ : state) {
+        switch (row->op) {
+        case KernelOp::Crc32Update:
+            words[0] = kernel_fn<KernelOp::Crc32Update>(*row)(bytes, k_buffer_size, words[0]);
+            break;
+        case KernelOp::Md5Blocks:
+            kernel_fn<KernelOp::Md5Blocks>(*row)(words, bytes, k_buffer_size / 64);
+            break;
+        case KernelOp::Sha1Blocks:
+            kernel_fn<KernelOp::Sha1Blocks>(*row)(words, bytes, k_buffer_size / 64, workspace);
+            break;
+        case KernelOp::Sha256Blocks:
+            kernel_fn<KernelOp::Sha256Blocks>(*row)(words, bytes, k_buffer_size / 64);
+            break;
+        case KernelOp::Sha512Blocks:
+            kernel_fn<KernelOp::Sha512Blocks>(*row)(lanes, bytes, k_buffer_size / 128);
+            break;
+        case KernelOp::KeccakAbsorb:
+            processed = k_buffer_size / KERNEL_KECCAK_COST_RATE * KERNEL_KECCAK_COST_RATE;
+            kernel_fn<KernelOp::KeccakAbsorb>(*row)(lanes, bytes, processed / KERNEL_KECCAK_COST_RATE,
+                                                    KERNEL_KECCAK_COST_RATE);
+            break;
+        }
+        benchmark::DoNotOptimize(words);
+        benchmark::DoNotOptimize(lanes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * processed));
+}
+
 // ---- Report -------------------------------------------------------------------------------
 
 // Passes everything to the console as usual and keeps each run's bytes per second by name.
@@ -246,10 +290,23 @@ void print_table(const CapturingReporter& r, const char* shape, const char* pref
     }
 }
 
+void print_kernel_table(const CapturingReporter& r) {
+    std::printf("\nKernel table rows, called directly over 1 MiB (Keccak at rate %u)\n",
+                KERNEL_KECCAK_COST_RATE);
+    std::printf("%-24s %12s %12s\n", "row", "ns/byte", "in table");
+    for (const KernelRow& row : kernel_table) {
+        const auto it = r.rate.find("kernel/" + row_label(row));
+        if (it == r.rate.end() || it->second <= 0) continue;
+        std::printf("%-24s %12.4f %12.4f\n", row_label(row).c_str(), 1e9 / it->second,
+                    row.ns_per_byte);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     bool portable = false;
+    bool kernels = false;
     int64_t file_mib = 256;
     // Ours and the reference run as interleaved repetitions by default, so that a burst of
     // other load on the machine hits both sides alike; later flags override these.
@@ -260,6 +317,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--portable") == 0) {
             portable = true;
+        } else if (std::strcmp(argv[i], "--kernels") == 0) {
+            kernels = true;
         } else if (std::strncmp(argv[i], "--file-mib=", 11) == 0) {
             file_mib = std::atoll(argv[i] + 11);
         } else {
@@ -283,6 +342,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("buffer/ours/") + d.name).c_str(), bm_ours, &d);
         benchmark::RegisterBenchmark((std::string("buffer/reference/") + d.name).c_str(),
                                      bm_reference, &d);
+    }
+    for (const KernelRow& row : kernel_table) {
+        if (!kernels || (row.features & cpu_features()) != row.features) continue;
+        benchmark::RegisterBenchmark(("kernel/" + row_label(row)).c_str(), bm_kernel, &row);
     }
     // The file benchmarks are timed, like the buffer ones, by this thread's CPU time, which
     // includes the kernel's copy out of the page cache; wall time would also count whatever
@@ -319,6 +382,7 @@ int main(int argc, char** argv) {
                 cpu_features());
     print_table(reporter, "1 MiB buffer, plugin interface (reference: OpenSSL EVP, zlib crc32)",
                 "buffer/", false);
+    if (kernels) print_kernel_table(reporter);
     if (with_file) {
         std::printf("\n(file of %lld MiB in the page cache)", static_cast<long long>(file_mib));
         print_table(reporter, "digest_file (reference: read() in 1 MiB pieces)", "file/", true);

@@ -252,8 +252,10 @@ int main(int argc, char** argv) {
 
     std::printf("\nCPU: %s\n%zu MiB in memory, 1 MiB pieces, CPU time, best of the repetitions\n",
                 cpu_model().c_str(), g_size >> 20);
-    std::printf("single routines: sha256 %s, sha512 %s, keccak %s\n", sha256_kernel_name(),
-                sha512_kernel_name(), keccak_kernel_name());
+    std::printf("single routines: md5 %s, sha1 %s, sha256 %s, sha512 %s, keccak %s\n",
+                digest_kernel_name(DIGEST_MD5, 128), digest_kernel_name(DIGEST_SHA1, 160),
+                digest_kernel_name(DIGEST_SHA2, 256), digest_kernel_name(DIGEST_SHA2, 512),
+                digest_kernel_name(DIGEST_SHA3, 256));
     std::printf("%-13s %-18s %10s %10s %7s %7s\n", "group", "fused routine", "fused MB/s",
                 "apart MB/s", "ratio", "target");
     for (const Group& g : k_groups) {

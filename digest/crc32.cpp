@@ -43,13 +43,6 @@ const uint32_t CRC32_TABLE[256] = {
     0xB3667A2E, 0xC4614AB8, 0x5D681B02, 0x2A6F2B94, 0xB40BBE37, 0xC30C8EA1, 0x5A05DF1B, 0x2D02EF8D,
 };
 
-namespace {
-
-// The update routine this process uses, chosen by register_crc32.
-DigestKernel<Crc32UpdateFn> g_crc32 = {crc32_update_portable, "portable"};
-
-} // namespace
-
 // ---- Update -------------------------------------------------------------------------------
 
 #define CRC32_STEP(c, byte) (c) = CRC32_TABLE[((c) ^ (byte)) & 0xff] ^ ((c) >> 8)
@@ -82,7 +75,7 @@ uint32_t crc32_update(const uint8_t* data, uint32_t length, uint32_t crc) {
     if (data == nullptr) {
         return crc;
     }
-    return g_crc32.fn(data, length, crc);
+    return kernel<KernelOp::Crc32Update>()(data, length, crc);
 }
 
 // ---- Plugin -------------------------------------------------------------------------------
@@ -123,14 +116,10 @@ void crc32_destroy(DigestContext* context) {
 
 } // namespace
 
-const char* crc32_kernel_name() {
-    return g_crc32.name;
-}
-
 int register_crc32() {
     // Choose the update routine before claiming the entry, so that a repeated registration
     // (refused as a duplicate) still installs what the features now allow.
-    g_crc32 = choose_crc32_update(cpu_features());
+    kernels_choose(cpu_features());
 
     if (DigestPlugin* plugin = digest_register(DIGEST_CRC32)) {
         plugin->create = crc32_create;

@@ -1,9 +1,12 @@
-// CPU feature detection and the choice of each algorithm's block routine: the one place where
-// a CPU-specific variant is picked. Every choose_* starts from the portable routine and lets
-// each guarded block below override it, the best last.
+// CPU feature detection, the kernel table of every routine this build holds, and the chooser
+// that installs for each operation the best row the CPU can run: the one place where a
+// CPU-specific variant is picked.
 #include "digest/dispatch.h"
 
+#include "digest/registry.h"
+
 #include <atomic>
+#include <iterator>
 
 #if defined(__x86_64__) || defined(_M_X64)
 #include <cpuid.h>
@@ -69,95 +72,180 @@ uint32_t cpu_features() {
 
 void cpu_features_limit(uint32_t allowed) { g_allowed.store(allowed, std::memory_order_relaxed); }
 
-// ---- Choosers -----------------------------------------------------------------------------
+// ---- Kernel table -------------------------------------------------------------------------
 
 namespace {
-[[maybe_unused]] bool has_all(uint32_t features, uint32_t wanted) {
-    return (features & wanted) == wanted;
+
+// Costs: ns per byte over 1 MiB from `digest_bench --kernels`, the best of repeated runs on
+// the Intel Xeon of KernelRow.
+constexpr KernelRow k_kernels[] = {
+    {KernelOp::Crc32Update, "portable", 0, 2.28, {.crc32_update = crc32_update_portable}},
+#if ORVANE_KERNEL_CRC32_PCLMUL
+    // Each wider CRC-32 routine hands short inputs to the PCLMULQDQ one, so each needs that
+    // one's features too.
+    {KernelOp::Crc32Update,
+     "pclmul",
+     CPU_PCLMUL | CPU_SSE41,
+     0.039,
+     {.crc32_update = crc32_update_pclmul}},
+#if ORVANE_KERNEL_CRC32_VPCLMUL_AVX2
+    {KernelOp::Crc32Update,
+     "vpclmul-avx2",
+     CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2,
+     0.018,
+     {.crc32_update = crc32_update_vpclmul_avx2}},
+#endif
+#if ORVANE_KERNEL_CRC32_VPCLMUL_AVX512
+    // Compiled with -mavx512f, which implies AVX2.
+    {KernelOp::Crc32Update,
+     "vpclmul-avx512",
+     CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL,
+     0.014,
+     {.crc32_update = crc32_update_vpclmul_avx512}},
+#endif
+#endif
+
+    {KernelOp::Md5Blocks, "portable", 0, 1.47, {.md5_blocks = md5_blocks_portable}},
+#if ORVANE_KERNEL_MD5_BMI1
+    {KernelOp::Md5Blocks, "bmi1", CPU_BMI1, 1.33, {.md5_blocks = md5_blocks_bmi1}},
+#endif
+
+    {KernelOp::Sha1Blocks, "portable", 0, 1.33, {.sha1_blocks = sha1_blocks_portable}},
+#if ORVANE_KERNEL_SHA1_SHANI
+    {KernelOp::Sha1Blocks,
+     "shani",
+     CPU_SHA | CPU_SSSE3 | CPU_SSE41,
+     0.61,
+     {.sha1_blocks = sha1_blocks_shani}},
+#endif
+
+    {KernelOp::Sha256Blocks, "portable", 0, 3.24, {.sha256_blocks = sha256_blocks_portable}},
+#if ORVANE_KERNEL_SHA256_SHANI
+    {KernelOp::Sha256Blocks,
+     "shani",
+     CPU_SHA | CPU_SSSE3 | CPU_SSE41,
+     0.58,
+     {.sha256_blocks = sha256_blocks_shani}},
+#endif
+
+    {KernelOp::Sha512Blocks, "portable", 0, 2.06, {.sha512_blocks = sha512_blocks_portable}},
+#if ORVANE_KERNEL_SHA512_AVX2
+    {KernelOp::Sha512Blocks,
+     "avx2",
+     CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2,
+     1.44,
+     {.sha512_blocks = sha512_blocks_avx2}},
+#endif
+#if ORVANE_KERNEL_SHA512_AVX512
+    {KernelOp::Sha512Blocks,
+     "avx512",
+     CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_AVX512F | CPU_AVX512VL,
+     1.27,
+     {.sha512_blocks = sha512_blocks_avx512}},
+#endif
+
+    {KernelOp::KeccakAbsorb, "portable", 0, 3.04, {.keccak_absorb = keccak_absorb_portable}},
+#if ORVANE_KERNEL_KECCAK_BMI1
+    {KernelOp::KeccakAbsorb, "bmi1", CPU_BMI1, 1.89, {.keccak_absorb = keccak_absorb_bmi1}},
+#endif
+};
+
+constexpr const char* k_op_names[KERNEL_OP_COUNT] = {"crc32",  "md5",    "sha1",
+                                                     "sha256", "sha512", "keccak"};
+
+// The portable row of each operation, found while the table is compiled.
+constexpr const KernelRow* portable_row(KernelOp op) {
+    for (const KernelRow& row : k_kernels) {
+        if (row.op == op && row.features == 0)
+            return &row;
+    }
+    return nullptr;
 }
+
+constexpr bool every_op_has_a_portable_row() {
+    for (size_t op = 0; op < KERNEL_OP_COUNT; ++op) {
+        if (portable_row(static_cast<KernelOp>(op)) == nullptr)
+            return false;
+    }
+    return true;
+}
+static_assert(every_op_has_a_portable_row(), "the chooser falls back to a portable row");
+
+// The operation and SHA-3 rate (bytes per permutation) of a digest; false when unknown.
+bool digest_op(int32_t algorithm, int32_t bits, KernelOp* op, uint32_t* rate) {
+    const int32_t size = bits == 0 ? 256 : bits;
+    *rate = 0;
+    switch (algorithm) {
+    case DIGEST_MD5:
+        *op = KernelOp::Md5Blocks;
+        return true;
+    case DIGEST_CRC32:
+        *op = KernelOp::Crc32Update;
+        return true;
+    case DIGEST_SHA1:
+        *op = KernelOp::Sha1Blocks;
+        return true;
+    case DIGEST_SHA2:
+        *op = (size == 384 || size == 512) ? KernelOp::Sha512Blocks : KernelOp::Sha256Blocks;
+        return true;
+    case DIGEST_SHA3:
+        if (size != 224 && size != 256 && size != 384 && size != 512)
+            return false;
+        *op = KernelOp::KeccakAbsorb;
+        *rate = 200 - 2 * static_cast<uint32_t>(size) / 8;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-DigestKernel<Md5BlocksFn> choose_md5_blocks(uint32_t features) {
-    DigestKernel<Md5BlocksFn> kernel{md5_blocks_portable, "portable"};
-#if ORVANE_X86_64_CPU
-    if (features & CPU_BMI1) kernel = {md5_blocks_bmi1, "bmi1"};
-#else
-    (void)features;
-#endif
-    return kernel;
+std::atomic<const KernelRow*> kernel_detail::chosen[KERNEL_OP_COUNT] = {
+    portable_row(KernelOp::Crc32Update),  portable_row(KernelOp::Md5Blocks),
+    portable_row(KernelOp::Sha1Blocks),   portable_row(KernelOp::Sha256Blocks),
+    portable_row(KernelOp::Sha512Blocks), portable_row(KernelOp::KeccakAbsorb),
+};
+
+const KernelRow* kernel_table_begin() {
+    return std::begin(k_kernels);
+}
+const KernelRow* kernel_table_end() {
+    return std::end(k_kernels);
 }
 
-DigestKernel<Sha1BlocksFn> choose_sha1_blocks(uint32_t features) {
-    DigestKernel<Sha1BlocksFn> kernel{sha1_blocks_portable, "portable"};
-#if ORVANE_X86_64_CPU
-    if (has_all(features, CPU_SHA | CPU_SSSE3 | CPU_SSE41)) kernel = {sha1_blocks_shani, "shani"};
-#else
-    (void)features;
-#endif
-    return kernel;
+const char* kernel_op_name(KernelOp op) {
+    return k_op_names[static_cast<size_t>(op)];
 }
 
-DigestKernel<Sha256BlocksFn> choose_sha256_blocks(uint32_t features) {
-    DigestKernel<Sha256BlocksFn> kernel{sha256_blocks_portable, "portable"};
-#if ORVANE_X86_64_CPU
-    if (has_all(features, CPU_SHA | CPU_SSSE3 | CPU_SSE41)) {
-        kernel = {sha256_blocks_shani, "shani"};
+const KernelRow& kernel_best(KernelOp op, uint32_t features) {
+    const KernelRow* best = portable_row(op);
+    for (const KernelRow& row : k_kernels) {
+        if (row.op == op && (features & row.features) == row.features)
+            best = &row;
     }
-#else
-    (void)features;
-#endif
-    return kernel;
+    return *best;
 }
 
-DigestKernel<Sha512BlocksFn> choose_sha512_blocks(uint32_t features) {
-    DigestKernel<Sha512BlocksFn> kernel{sha512_blocks_portable, "portable"};
-#if ORVANE_X86_64_CPU
-    if (has_all(features, CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2)) {
-        kernel = {sha512_blocks_avx2, "avx2"};
-        if (has_all(features, CPU_AVX512F | CPU_AVX512VL)) {
-            kernel = {sha512_blocks_avx512, "avx512"};
-        }
+void kernels_choose(uint32_t features) {
+    for (size_t op = 0; op < KERNEL_OP_COUNT; ++op) {
+        kernel_detail::chosen[op].store(&kernel_best(static_cast<KernelOp>(op), features),
+                                        std::memory_order_relaxed);
     }
-#else
-    (void)features;
-#endif
-    return kernel;
-}
-
-DigestKernel<KeccakAbsorbFn> choose_keccak_absorb(uint32_t features) {
-    DigestKernel<KeccakAbsorbFn> kernel{keccak_absorb_portable, "portable"};
-#if ORVANE_X86_64_CPU
-    if (features & CPU_BMI1) kernel = {keccak_absorb_bmi1, "bmi1"};
-#else
-    (void)features;
-#endif
-    return kernel;
-}
-
-DigestKernel<Crc32UpdateFn> choose_crc32_update(uint32_t features) {
-    DigestKernel<Crc32UpdateFn> kernel{crc32_update_portable, "portable"};
-#if ORVANE_X86_64_CPU
-    // Each wider routine hands short inputs to the PCLMULQDQ one, so each needs its own
-    // features and those; the 512-bit one is also compiled for AVX2 (implied by -mavx512f).
-    constexpr uint32_t pclmul = CPU_PCLMUL | CPU_SSE41;
-    constexpr uint32_t avx2 = pclmul | CPU_VPCLMUL | CPU_AVX2;
-    constexpr uint32_t avx512 = avx2 | CPU_AVX512F | CPU_AVX512VL;
-    if (has_all(features, pclmul)) kernel = {crc32_update_pclmul, "pclmul"};
-    if (has_all(features, avx2)) kernel = {crc32_update_vpclmul_avx2, "vpclmul-avx2"};
-    if (has_all(features, avx512)) kernel = {crc32_update_vpclmul_avx512, "vpclmul-avx512"};
-#else
-    (void)features;
-#endif
-    return kernel;
 }
 
 const char* digest_kernel_name(int32_t algorithm, int32_t bits) {
-    switch (algorithm) {
-    case 1: return md5_kernel_name();
-    case 2: return crc32_kernel_name();
-    case 3: return sha1_kernel_name();
-    case 4: return (bits == 384 || bits == 512) ? sha512_kernel_name() : sha256_kernel_name();
-    case 5: return keccak_kernel_name();
-    default: return "";
-    }
+    KernelOp op;
+    uint32_t rate;
+    return digest_op(algorithm, bits, &op, &rate) ? kernel_chosen(op).name : "";
+}
+
+double digest_cost_per_byte(int32_t algorithm, int32_t bits) {
+    KernelOp op;
+    uint32_t rate;
+    if (!digest_op(algorithm, bits, &op, &rate))
+        return 0.0;
+    const double cost = kernel_chosen(op).ns_per_byte;
+    // A permutation costs the same whatever the rate; a smaller rate takes more per byte.
+    return rate == 0 ? cost : cost * KERNEL_KECCAK_COST_RATE / rate;
 }

@@ -1,26 +1,93 @@
-// The four file operations digest_file needs: open an existing file for reading, move to a
-// 64-bit offset, read a piece, close. Each platform supplies them in its own unit
-// (file_io_posix.cpp here; a Windows unit would sit behind the same declarations).
+// The file operations digest_file needs: look at a path and open it for reading, move to a
+// 64-bit offset, read a piece, confirm that the file did not change while it was read, close.
+// Each platform supplies them in its own unit (file_io_posix.cpp here; a Windows unit would sit
+// behind the same declarations).
+//
+// A caller reads one file like this:
+//
+//     DigestIoFile file;
+//     int error = 0;
+//     if (!digest_io_open(path, &file, &error)) ...                 // error says why
+//     if (offset > 0 && !digest_io_seek(file, offset, &error)) ...
+//     int64_t bytes_read = 0;
+//     ... repeat: n = digest_io_read(file, buffer, request, &error); n < 0 is a failed read;
+//         bytes_read += n; stop after a read shorter than its request ...
+//     if (!digest_io_unchanged(file, offset, length, bytes_read, &error)) ...  // no digest
+//     digest_io_close(file);
+//
+// Every error code is an errno value (positive) or one of the DIGEST_IO_ codes below
+// (negative), so the two never collide. Passing nullptr for `error` is always allowed.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 
-// An open file: a descriptor on POSIX (a HANDLE would fit the same field on Windows).
-struct DigestIoFile {
-    intptr_t native = -1;
+// The path names something other than a regular file or a block device: a directory, a FIFO,
+// a socket or a character device. Only regular files and block devices have a length and can
+// be opened without side effects (opening a FIFO releases a writer waiting on it; opening a
+// tape or watchdog device acts on the device), so anything else is refused before it is opened.
+inline constexpr int DIGEST_IO_NOT_A_FILE = -1;
+
+// The file is not the one it was: the path was pointed at another file between the look and
+// the open (digest_io_open), or the file changed while it was read (digest_io_unchanged).
+inline constexpr int DIGEST_IO_CHANGED = -2;
+
+// A time stamp of the file as the operating system reports it.
+struct DigestIoTime {
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    friend bool operator==(const DigestIoTime&, const DigestIoTime&) = default;
 };
 
-// Opens `path` for reading. Only files that end (regular files and block devices) are
-// accepted; anything else is closed again and refused, and opening never waits for a writer.
-bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file);
+// An open file and what it was when it was opened. Filled by digest_io_open; the caller only
+// passes it on. `native` is a descriptor on POSIX (a HANDLE would fit the same field on
+// Windows).
+struct DigestIoFile {
+    intptr_t native = -1;
+    uint64_t device = 0; // with `inode`: which file this is
+    uint64_t inode = 0;
+    bool block_device = false;
+    int64_t size = 0;      // in bytes; for a block device its length, not the status field
+    DigestIoTime modified; // last change of the contents
+    DigestIoTime changed;  // last change of the contents or of any attribute
+};
 
-// Moves to `offset` bytes from the start (an offset past the end leaves nothing to read).
-// False when the position could not be set.
-bool digest_io_seek(DigestIoFile file, int64_t offset);
+// Looks at `path` and opens it for reading. Only regular files and block devices are opened;
+// anything else is refused without being opened (DIGEST_IO_NOT_A_FILE), and opening never
+// waits for a writer. The opened file must be the very file that was looked at, still of an
+// accepted kind; otherwise it is closed again (DIGEST_IO_CHANGED). On success `*file` holds the
+// descriptor and the file's identity, size and time stamps, and reading starts at offset 0.
+// On failure nothing is left open and `*error` (when given) says why: an errno value from
+// looking at or opening the path (ENOENT, EACCES, ...), or one of the two codes above.
+bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file, int* error = nullptr);
+
+// Moves to `offset` bytes from the start. An offset past the end succeeds and leaves nothing to
+// read. False when the position could not be set; `*error` is then an errno value.
+bool digest_io_seek(const DigestIoFile& file, int64_t offset, int* error = nullptr);
 
 // Reads until `size` bytes have arrived or the file ends. Returns the number of bytes read
-// (0 to `size`; fewer than `size` only at the end of the file), or -1 when the read failed.
-int64_t digest_io_read(DigestIoFile file, uint8_t* buffer, uint32_t size);
+// (0 to `size`; fewer than `size` only at the end of the file), or -1 when the read failed,
+// with the errno value in `*error`.
+int64_t digest_io_read(const DigestIoFile& file, uint8_t* buffer, uint32_t size,
+                       int* error = nullptr);
 
-void digest_io_close(DigestIoFile file);
+// Called after the last read: true when the file is as it was at open and `bytes_read` is what
+// its size at open gives for the range read. The range is given as to digest_file: `offset`
+// 0 or below is the start, `length` -1 means to the end. False means the bytes read are not
+// the contents of one version of the file, and no digest may be made of them: `*error` is
+// DIGEST_IO_CHANGED, or an errno value when the file could not be looked at again.
+//
+// Compared: the size, the modification time and the change time (which moves with every
+// change of contents or attributes, also one that sets the modification time back), and the
+// count of bytes read. Not compared: the access time, so files that others merely read are
+// unaffected. Limits: time stamps have a granularity of their own (Linux takes them from a
+// clock that advances every few milliseconds; FAT keeps 2 seconds), so a change that keeps
+// the size and falls within the same tick as the change before it, seen at open, leaves both
+// times as they were and cannot be seen here. A size that is 0 at open and still 0 now is not
+// held against the bytes read: pseudo-files such as those of /proc report 0 and make their
+// contents when read.
+bool digest_io_unchanged(const DigestIoFile& file, int64_t offset, int64_t length,
+                         int64_t bytes_read, int* error = nullptr);
+
+// Closes the file; a file that is not open is left alone.
+void digest_io_close(const DigestIoFile& file);

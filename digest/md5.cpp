@@ -13,9 +13,6 @@ namespace {
 // The padding: 0x80, then zeros up to the length field.
 constexpr uint8_t MD5_PADDING[64] = {0x80};
 
-// The compression routine this process uses, chosen by register_md5.
-DigestKernel<Md5BlocksFn> g_md5 = {md5_blocks_portable, "portable"};
-
 inline uint32_t load32_le(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -149,7 +146,7 @@ void md5_init(Md5State* state) {
 }
 
 void md5_transform(Md5State* state, const uint8_t block[64]) {
-    g_md5.fn(state->state, block, 1);
+    kernel<KernelOp::Md5Blocks>()(state->state, block, 1);
 }
 
 void md5_update(Md5State* state, const uint8_t* input, uint32_t length) {
@@ -167,11 +164,11 @@ void md5_update(Md5State* state, const uint8_t* input, uint32_t length) {
     uint32_t i = 0;
     if (length >= room) {
         std::memcpy(&state->buffer[index], input, room);
-        g_md5.fn(state->state, state->buffer, 1);
+        kernel<KernelOp::Md5Blocks>()(state->state, state->buffer, 1);
         // every further whole block straight from the caller's bytes, in one call
         const uint32_t whole = (length - room) / 64;
         if (whole > 0) {
-            g_md5.fn(state->state, input + room, whole);
+            kernel<KernelOp::Md5Blocks>()(state->state, input + room, whole);
         }
         i = room + whole * 64;
         index = 0;
@@ -231,14 +228,10 @@ void md5_destroy(DigestContext* context) {
 
 } // namespace
 
-const char* md5_kernel_name() {
-    return g_md5.name;
-}
-
 int register_md5() {
-    // Choose the compression before claiming the entry, so that a repeated registration
+    // Choose the routines before claiming the entry, so that a repeated registration
     // (refused as a duplicate) still installs what the features now allow.
-    g_md5 = choose_md5_blocks(cpu_features());
+    kernels_choose(cpu_features());
 
     if (DigestPlugin* plugin = digest_register(DIGEST_MD5)) {
         plugin->create = md5_create;

@@ -96,14 +96,15 @@ std::string digest_file(const std::filesystem::path& path, DigestAlgorithm algor
         return {};
     }
 
-    // A digest of the wrong bytes, or of a prefix cut short by a read error, would be a
-    // failure reported as success: both end in empty text instead.
+    // A digest of the wrong bytes, of a prefix cut short by a read error, or of bytes from
+    // a file that changed while it was read (a mix of two versions, or a prefix of one) would
+    // be a failure reported as success: all of them end in empty text instead.
     bool failed = offset > 0 && !digest_io_seek(file, offset);
-    int64_t consumed = 0;
+    int64_t bytes_read = 0;
     while (!failed) {
         uint32_t request = DIGEST_READ_CHUNK;
-        if (length != -1 && consumed + DIGEST_READ_CHUNK > length) {
-            request = static_cast<uint32_t>(length - consumed);
+        if (length != -1 && bytes_read + DIGEST_READ_CHUNK > length) {
+            request = static_cast<uint32_t>(length - bytes_read);
         }
         const int64_t delivered = digest_io_read(file, buffer, request);
         if (delivered < 0) {
@@ -112,10 +113,13 @@ std::string digest_file(const std::filesystem::path& path, DigestAlgorithm algor
         }
         // Also a read of 0 bytes is handed on: an empty message is one update of no bytes.
         plugin->update(context, buffer, static_cast<uint32_t>(delivered));
+        bytes_read += delivered;
         if (delivered != DIGEST_READ_CHUNK) {
             break;
         }
-        consumed += delivered;
+    }
+    if (!failed && !digest_io_unchanged(file, offset, length, bytes_read)) {
+        failed = true;
     }
     plugin->finish(context);
 

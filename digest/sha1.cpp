@@ -10,9 +10,6 @@
 
 namespace {
 
-// The compression routine this process uses, chosen by register_sha1.
-DigestKernel<Sha1BlocksFn> g_sha1 = {sha1_blocks_portable, "portable"};
-
 inline uint32_t load32_be(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
            static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]);
@@ -200,7 +197,7 @@ void sha1_init(Sha1State* state, int32_t keep_input) {
 }
 
 void sha1_transform(uint32_t state[5], uint8_t block[64], uint8_t* workspace) {
-    g_sha1.fn(state, block, 1, workspace);
+    kernel<KernelOp::Sha1Blocks>()(state, block, 1, workspace);
 }
 
 void sha1_update(Sha1State* state, uint8_t* input, uint32_t length) {
@@ -219,11 +216,11 @@ void sha1_update(Sha1State* state, uint8_t* input, uint32_t length) {
     if (length > 63 - j) {
         i = 64 - j;
         std::memcpy(&state->buffer[j], input, i);
-        g_sha1.fn(state->state, state->buffer, 1, workspace);
+        kernel<KernelOp::Sha1Blocks>()(state->state, state->buffer, 1, workspace);
         // every further whole block straight from the caller's bytes, in one call
         const uint32_t whole = (length - i) / 64;
         if (whole > 0) {
-            g_sha1.fn(state->state, input + i, whole, workspace);
+            kernel<KernelOp::Sha1Blocks>()(state->state, input + i, whole, workspace);
         }
         i += whole * 64;
         j = 0;
@@ -290,14 +287,10 @@ void sha1_destroy(DigestContext* context) {
 
 } // namespace
 
-const char* sha1_kernel_name() {
-    return g_sha1.name;
-}
-
 int register_sha1() {
-    // Choose the compression before claiming the entry, so that a repeated registration
+    // Choose the routines before claiming the entry, so that a repeated registration
     // (refused as a duplicate) still installs what the features now allow.
-    g_sha1 = choose_sha1_blocks(cpu_features());
+    kernels_choose(cpu_features());
 
     if (DigestPlugin* plugin = digest_register(DIGEST_SHA1)) {
         plugin->create = sha1_create;

@@ -36,10 +36,6 @@ constexpr uint64_t H512[8] = {
     0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179,
 };
 
-// The compression routines this process uses, chosen by register_sha2.
-DigestKernel<Sha256BlocksFn> g_sha256 = {sha256_blocks_portable, "portable"};
-DigestKernel<Sha512BlocksFn> g_sha512 = {sha512_blocks_portable, "portable"};
-
 // ---- Byte order ---------------------------------------------------------------------------
 
 inline uint32_t load32_be(const uint8_t* p) {
@@ -238,9 +234,6 @@ void sha512_blocks_portable(uint64_t state[8], const uint8_t* blocks, size_t cou
     }
 }
 
-const char* sha256_kernel_name() { return g_sha256.name; }
-const char* sha512_kernel_name() { return g_sha512.name; }
-
 // ---- Buffering and padding ----------------------------------------------------------------
 
 namespace {
@@ -320,19 +313,19 @@ void sha512_init(Sha512State* state) {
 }
 
 void sha256_update(Sha256State* state, const uint8_t* bytes, uint64_t length) {
-    sha2_absorb<uint32_t>(state, bytes, length, g_sha256.fn);
+    sha2_absorb<uint32_t>(state, bytes, length, kernel<KernelOp::Sha256Blocks>());
 }
 
 void sha512_update(Sha512State* state, const uint8_t* bytes, uint64_t length) {
-    sha2_absorb<uint64_t>(state, bytes, length, g_sha512.fn);
+    sha2_absorb<uint64_t>(state, bytes, length, kernel<KernelOp::Sha512Blocks>());
 }
 
 void sha256_final(Sha256State* state, uint8_t* destination) {
-    sha2_pad<uint32_t>(state, destination, g_sha256.fn);
+    sha2_pad<uint32_t>(state, destination, kernel<KernelOp::Sha256Blocks>());
 }
 
 void sha512_final(Sha512State* state, uint8_t* destination) {
-    sha2_pad<uint64_t>(state, destination, g_sha512.fn);
+    sha2_pad<uint64_t>(state, destination, kernel<KernelOp::Sha512Blocks>());
 }
 
 // ---- Plugin -------------------------------------------------------------------------------
@@ -389,9 +382,7 @@ void sha2_destroy(DigestContext* context) { digest_free(context); }
 int register_sha2() {
     // Choose the compression routines before claiming the entry, so that a repeated
     // registration (refused as a duplicate) still installs what the features now allow.
-    const uint32_t features = cpu_features();
-    g_sha256 = choose_sha256_blocks(features);
-    g_sha512 = choose_sha512_blocks(features);
+    kernels_choose(cpu_features());
 
     if (DigestPlugin* plugin = digest_register(DIGEST_SHA2)) {
         plugin->create = sha2_create;

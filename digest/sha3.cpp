@@ -20,9 +20,6 @@ constexpr uint8_t PI_CYCLE[24] = {10, 7,  11, 17, 18, 3, 5,  16, 8,  21, 24, 4,
 constexpr uint8_t RHO_CYCLE[24] = {1,  3,  6,  10, 15, 21, 28, 36, 45, 55, 2,  14,
                                    27, 41, 56, 8,  25, 43, 62, 18, 39, 61, 20, 44};
 
-// The permutation routine this process uses, chosen by register_sha3.
-DigestKernel<KeccakAbsorbFn> g_keccak = {keccak_absorb_portable, "portable"};
-
 inline uint64_t load64_le(const uint8_t* p) {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i) {
@@ -94,8 +91,6 @@ void keccak_absorb_portable(uint64_t lanes[25], const uint8_t* blocks, size_t co
     }
 }
 
-const char* keccak_kernel_name() { return g_keccak.name; }
-
 // ---- Sponge -------------------------------------------------------------------------------
 
 void sha3_init(Sha3State* state, uint32_t bits) {
@@ -104,7 +99,7 @@ void sha3_init(Sha3State* state, uint32_t bits) {
 }
 
 void sha3_absorb_block(Sha3State* state, const uint8_t* block, uint32_t rate) {
-    g_keccak.fn(state->lanes, block, 1, rate);
+    kernel<KernelOp::KeccakAbsorb>()(state->lanes, block, 1, rate);
 }
 
 void sha3_update(Sha3State* state, const uint8_t* bytes, uint64_t length) {
@@ -133,7 +128,7 @@ void sha3_update(Sha3State* state, const uint8_t* bytes, uint64_t length) {
     const uint64_t whole = length / rate;
     if (whole > 0) {
         if (reinterpret_cast<uintptr_t>(bytes) % 8 == 0) {
-            g_keccak.fn(state->lanes, bytes, static_cast<size_t>(whole), rate);
+            kernel<KernelOp::KeccakAbsorb>()(state->lanes, bytes, static_cast<size_t>(whole), rate);
         } else {
             for (uint64_t i = 0; i < whole; ++i) {
                 std::memcpy(buffer, bytes + i * rate, rate);
@@ -207,7 +202,7 @@ void sha3_destroy(DigestContext* context) { digest_free(context); }
 int register_sha3() {
     // Choose the permutation routine before claiming the entry, so that a repeated
     // registration (refused as a duplicate) still installs what the features now allow.
-    g_keccak = choose_keccak_absorb(cpu_features());
+    kernels_choose(cpu_features());
 
     if (DigestPlugin* plugin = digest_register(DIGEST_SHA3)) {
         plugin->create = sha3_create;

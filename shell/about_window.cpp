@@ -12,7 +12,9 @@
 #include "shell/dispatch.h"
 #include "shell/images.h"
 #include "shell/main_window.h"
-#include "shell/widget_ops.h"
+#include "ui/qt/text.h"
+#include "ui/qt/widget_registry.h"
+#include "ui/widget_ops.h"
 
 namespace {
 
@@ -112,7 +114,7 @@ void ToggleAboutWindow() {
         return;
     }
     OpenAboutWindow(0, 0, kWidth, kHeight);
-    SetWidgetText(TextAboutInfo, ComposeAboutInfo());
+    SetWidgetText(TextAboutInfo, FromQString(ComposeAboutInfo()));
 }
 
 void CloseAboutWindow() {

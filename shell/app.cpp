@@ -41,36 +41,35 @@ constexpr const char* kFallbackFace = "DejaVu Sans";
 QFont g_default_font;
 std::array<QFont, FONT_COUNT> g_fonts;
 
-QFont MakeFont(const char* face, int points, bool bold) {
+// How each font is made: face, size in points, weight.
+struct FontSpec {
+    const char* face;
+    int points;
+    bool bold;
+};
+constexpr FontSpec kDefaultFontSpec = {"Verdana", 8, false};  // FontDefault, which has no id
+constexpr std::array<FontSpec, FONT_COUNT> kFontSpecs = {{
+    {"Verdana", 10, false},  // FontText
+    {"Tahoma", 10, false},   // FontEditor
+    {"Verdana", 16, true},   // FontTitle
+    {"Verdana", 8, false},   // FontSmall
+}};
+
+QFont MakeFont(const FontSpec& spec) {
     QFont font;
-    font.setFamilies({QString::fromLatin1(face), QString::fromLatin1(kFallbackFace)});
+    font.setFamilies({QString::fromLatin1(spec.face), QString::fromLatin1(kFallbackFace)});
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(points);
-    font.setBold(bold);
+    font.setPointSize(spec.points);
+    font.setBold(spec.bold);
     return font;
 }
 
 void CreateDefaultFont() {
-    g_default_font = MakeFont("Verdana", 8, false);
+    g_default_font = MakeFont(kDefaultFontSpec);
     QApplication::setFont(g_default_font);
 }
 
-void CreateFont(FontId id) {
-    switch (id) {
-    case FontText:
-        g_fonts[id] = MakeFont("Verdana", 10, false);
-        break;
-    case FontEditor:
-        g_fonts[id] = MakeFont("Tahoma", 10, false);
-        break;
-    case FontTitle:
-        g_fonts[id] = MakeFont("Verdana", 16, true);
-        break;
-    case FontSmall:
-        g_fonts[id] = MakeFont("Verdana", 8, false);
-        break;
-    }
-}
+void CreateFont(FontId id) { g_fonts[id] = MakeFont(kFontSpecs[id]); }
 
 // The toolkit's own look, with the check box caption set as close to its box as native check
 // boxes set it, so that the captions fit the boxes' table widths.

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QString>
 
-#include "shell/ids.h"
+#include "ui/ids.h"
 
 // The program entry: takes the first command-line argument as the file to checksum before Qt
 // sees the command line, starts up, and runs the event loop. Ends through ExitProgram.

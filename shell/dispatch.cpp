@@ -1,12 +1,15 @@
 #include "shell/dispatch.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 #include "shell/about_window.h"
 #include "shell/app.h"
 #include "shell/main_window.h"
-// Workflow handler headers go here.
 #include "texttools/actions.h"
+#include "ui/checksum_rows.h"
+#include "ui/qt/widget_registry.h"
+#include "ui/widget_ops.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
@@ -20,6 +23,13 @@ enum class TypeFilter { Any, TabChangedOnly, DragStartOnly };
 
 struct WidgetRoute {
     WidgetId widget;
+    TypeFilter filter;
+    EventAction action;
+};
+
+// An entry for one widget of every checksum row: `column` picks it out of the row.
+struct RowRoute {
+    WidgetId ChecksumRow::*column;
     TypeFilter filter;
     EventAction action;
 };
@@ -46,21 +56,11 @@ void CheckIfAuto(const UiEvent&) {
 // ---- Widget events, by widget id ------------------------------------------------------------
 constexpr WidgetRoute kWidgetRoutes[] = {
     // The status text belongs to the tab it was written on; the result fields keep theirs.
-    {PanelMain, TypeFilter::TabChangedOnly, [](const UiEvent&) { SetStatusText(QString()); }},
+    {PanelMain, TypeFilter::TabChangedOnly,
+     [](const UiEvent&) { SetStatusText(std::u16string()); }},
     {ButtonAboutOk, TypeFilter::Any, [](const UiEvent&) { CloseAboutWindow(); }},
 
     // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
-    // Each arrow drags the checksum of its own row.
-    {ImageDragMd5, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha1, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_224, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_256, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_384, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha2_512, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_224, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_256, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_384, TypeFilter::DragStartOnly, DragChecksum},
-    {ImageDragSha3_512, TypeFilter::DragStartOnly, DragChecksum},
     {ButtonCreateBrowse, TypeFilter::Any, [](const UiEvent&) { OnBrowseCreateFile(); }},
     {ButtonGenerate, TypeFilter::Any, [](const UiEvent&) { OnGenerate(); }},
     {ButtonCopySelected, TypeFilter::Any, [](const UiEvent&) { OnCopySelected(); }},
@@ -75,6 +75,12 @@ constexpr WidgetRoute kWidgetRoutes[] = {
     {ButtonRot13FromClipboard, TypeFilter::Any, [](const UiEvent&) { OnRot13FromClipboard(); }},
     {ButtonRot13Clear, TypeFilter::Any, [](const UiEvent&) { OnRot13Clear(); }},
     {ButtonRot13, TypeFilter::Any, [](const UiEvent&) { OnRot13(); }},
+};
+
+// ---- Widget events of the checksum rows, by the column the widget stands in ----------------
+constexpr RowRoute kRowRoutes[] = {
+    // Each arrow drags the checksum of its own row.
+    {&ChecksumRow::dragImage, TypeFilter::DragStartOnly, DragChecksum},
 };
 
 // ---- Command events, by item id (menu, toolbar and shortcut share the ids) ------------------
@@ -114,6 +120,11 @@ bool Passes(TypeFilter filter, WidgetEventType type) {
     return false;
 }
 
+// Size changes are handled from the event queue, after whatever is running now (the window's
+// construction among them); a burst of them collapses into one, since OnResize reads the current
+// sizes anyway.
+bool g_size_event_pending = false;
+
 void Run(EventAction action, const UiEvent& event) {
     if (action != nullptr) {
         action(event);
@@ -124,7 +135,7 @@ void Run(EventAction action, const UiEvent& event) {
 
 // ---- Start-up with a file on the command line -----------------------------------------------
 void RunStartupFile(const QString& path) {
-    SetWidgetText(StringCreateFile, path);
+    SetWidgetText(StringCreateFile, path.toStdU16String());
     OnGenerate();
 }
 
@@ -135,6 +146,14 @@ void DispatchEvent(const UiEvent& event) {
             if (route.widget == event.id && Passes(route.filter, event.type)) {
                 Run(route.action, event);
                 return;
+            }
+        }
+        for (const RowRoute& route : kRowRoutes) {
+            for (const ChecksumRow& row : CHECKSUM_ROWS) {
+                if (row.*route.column == event.id && Passes(route.filter, event.type)) {
+                    Run(route.action, event);
+                    return;
+                }
             }
         }
         return;
@@ -179,4 +198,20 @@ void DispatchClose(WindowId window) {
 
 void DispatchSize(WindowId window) {
     DispatchEvent({EventKind::SizeEvent, window, WidgetEventType::Activated, {}});
+}
+
+void PostSizeEvent() {
+    if (g_size_event_pending) {
+        return;
+    }
+    g_size_event_pending = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            g_size_event_pending = false;
+            if (MainWindowWidget() != nullptr) {
+                DispatchSize(WindowMain);
+            }
+        },
+        Qt::QueuedConnection);
 }

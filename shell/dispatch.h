@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "shell/ids.h"
-#include "shell/widget_ops.h"
+#include "ui/ids.h"
+#include "ui/drop_data.h"
 
 enum class EventKind {
     WidgetEvent,      // id: the widget; type says what happened
@@ -38,6 +38,8 @@ void DispatchWindowDrop(const DropData& drop);
 void DispatchWidgetDrop(WidgetId widget, const DropData& drop);
 void DispatchClose(WindowId window);
 void DispatchSize(WindowId window);
+// Queues one SizeEvent for WindowMain unless one is already waiting.
+void PostSizeEvent();
 
 // What start-up does with the file named on the command line.
 void RunStartupFile(const QString& path);

@@ -1,26 +1,28 @@
 # Turns the program's PNG files into one C++ source holding their bytes, so the program carries
-# its images in its own data and never reads them from disk.
-# Invoked as: cmake -DOUTPUT=<file.cpp> -DIMAGE_DIR=<dir> -DNAMES=<a;b;...> -P embed_png.cmake
-# A missing file becomes an empty entry, which the decoder rejects like any broken image.
+# its images in its own data and never reads them from disk. Each file is entered under its name
+# without ".png"; which name serves which image is written once, in shell/images.cpp.
+# Invoked as: cmake -DOUTPUT=<file.cpp> -DFILES=<a.png;b.png;...> -P embed_png.cmake
+# A file named in images.cpp but missing here decodes to nothing, like any broken image.
 set(body "// Generated from shell/images/*.png by shell/embed_png.cmake; do not edit.\n")
 string(APPEND body "#include \"shell/embedded_images.h\"\n\nnamespace {\n")
 set(table "")
-foreach(name IN LISTS NAMES)
-    set(file "${IMAGE_DIR}/${name}.png")
-    if(EXISTS "${file}")
-        file(READ "${file}" hex HEX)
-        string(LENGTH "${hex}" hex_length)
-        math(EXPR size "${hex_length} / 2")
-        string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-        string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
-    else()
-        set(size 0)
-        set(bytes "0x00,")
+set(count 0)
+foreach(file IN LISTS FILES)
+    get_filename_component(name "${file}" NAME_WE)
+    file(READ "${file}" hex HEX)
+    string(LENGTH "${hex}" hex_length)
+    math(EXPR size "${hex_length} / 2")
+    if(size EQUAL 0)
+        continue()
     endif()
-    string(APPEND body "const unsigned char png_${name}[] = {\n    ${bytes}\n};\n")
-    string(APPEND table "    {\"${name}\", png_${name}, ${size}},\n")
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "((0x..,){16})" "\\1\n    " bytes "${bytes}")
+    string(APPEND body "const unsigned char png_${count}[] = {\n    ${bytes}\n};\n")
+    string(APPEND table "    {\"${name}\", png_${count}, ${size}},\n")
+    math(EXPR count "${count} + 1")
 endforeach()
-string(APPEND body "}  // namespace\n\nconst EmbeddedPng kEmbeddedPngs[] = {\n${table}};\n")
-list(LENGTH NAMES count)
+# The last entry only ends the table, so that it is never empty.
+string(APPEND body "}  // namespace\n\nconst EmbeddedPng kEmbeddedPngs[] = {\n${table}"
+                   "    {\"\", nullptr, 0},\n};\n")
 string(APPEND body "const std::size_t kEmbeddedPngCount = ${count};\n")
 file(WRITE "${OUTPUT}" "${body}")

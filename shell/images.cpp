@@ -15,7 +15,8 @@ namespace {
 // asking for gigabytes.
 constexpr png_uint_32 kMaxDimension = 4096;
 
-// Embedded file name of each image id; "" where the id is unused.
+// The one list of the program's image files: the embedded file name (shell/images/NAME.png) of
+// each image id, "" where the id is unused, and the program icon's.
 constexpr std::array<const char*, IMAGE_COUNT> kImageFiles = {
     "arrow",      // ImageArrow
     "logo",       // ImageLogo

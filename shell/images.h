@@ -5,7 +5,7 @@
 
 #include <QImage>
 
-#include "shell/ids.h"
+#include "ui/ids.h"
 
 // Decodes a PNG held in memory with libpng's sequential reader. Every colour type and bit depth
 // comes out as 8 bits per channel: RGBA8888 when the file carries transparency, RGBX8888 when it

@@ -1,24 +1,25 @@
 // Button actions of the text tools: editors by id, the clipboard as Unicode text.
 #include "texttools/actions.h"
 
-#include "shell/widget_ops.h"
 #include "texttools/transforms.h"
+#include "ui/widget_ops.h"
 
 void OnStrike() {
-    const QString input = GetWidgetText(EditorStrikeInput);
-    SetWidgetText(EditorStrikeOutput, QString());
-    if (input.isEmpty()) {
-        ShowMessageBox(QStringLiteral("Error"), QStringLiteral("Nothing to encode"));
+    const std::u16string input = GetWidgetText(EditorStrikeInput);
+    SetWidgetText(EditorStrikeOutput, std::u16string());
+    if (input.empty()) {
+        ShowMessageBox(u"Error", u"Nothing to encode");
         // Carry on: the struck empty text is still shown (and copied).
     }
-    const QString result = StrikeText(input);
+    const std::u16string result = StrikeText(input);
     SetWidgetText(EditorStrikeOutput, result);
-    if (GetCheckState(CheckAutoClipboard)) SetClipboardText(result);
+    if (GetCheckState(CheckAutoClipboard))
+        SetClipboardText(result);
 }
 
 void OnNewText() {
-    SetWidgetText(EditorStrikeInput, QString());
-    SetWidgetText(EditorStrikeOutput, QString());
+    SetWidgetText(EditorStrikeInput, std::u16string());
+    SetWidgetText(EditorStrikeOutput, std::u16string());
 }
 
 void OnStrikeFromClipboard() {
@@ -30,7 +31,7 @@ void OnStrikeToClipboard() {
     SetClipboardText(GetWidgetText(EditorStrikeOutput));
 }
 
-void Rot13Text(const QString& text) {
+void Rot13Text(const std::u16string& text) {
     SetWidgetText(EditorRot13Output, Rot13(text));
 }
 
@@ -40,7 +41,7 @@ void OnRot13() {
 
 void OnRot13FromClipboard() {
     SetWidgetText(EditorRot13Input, GetClipboardText());
-    SetWidgetText(EditorRot13Output, QString());
+    SetWidgetText(EditorRot13Output, std::u16string());
 }
 
 void OnRot13ToClipboard() {
@@ -48,6 +49,6 @@ void OnRot13ToClipboard() {
 }
 
 void OnRot13Clear() {
-    SetWidgetText(EditorRot13Input, QString());
-    SetWidgetText(EditorRot13Output, QString());
+    SetWidgetText(EditorRot13Input, std::u16string());
+    SetWidgetText(EditorRot13Output, std::u16string());
 }

@@ -1,13 +1,14 @@
 // The two text transforms, on UTF-16 code units exactly as the editors give them.
 #pragma once
 
-#include <QString>
+#include <string>
+#include <string_view>
 
 // U+0336 COMBINING LONG STROKE OVERLAY: drawn through the character before it.
 inline constexpr char16_t STRIKE_MARK = u'\u0336';
 
 // A struck space, then every code unit of `text` but CR followed by STRIKE_MARK, then three
 // spaces. A surrogate pair is two code units and gets a mark after each.
-QString StrikeText(const QString& text);
+std::u16string StrikeText(std::u16string_view text);
 // A to Z and a to z rotated by 13 places; every other code unit unchanged. Its own inverse.
-QString Rot13(const QString& text);
+std::u16string Rot13(std::u16string_view text);

@@ -1,54 +1,62 @@
 // Clipboard report, drag-out and drop-in.
 #include "workflows/transfer.h"
 
-#include "workflows/checksum_rows.h"
+#include "ui/checksum_rows.h"
+#include "ui/widget_ops.h"
+#include "workflows/file_digest.h"
 #include "workflows/generate.h"
 #include "workflows/verify.h"
 
-QString BuildChecksumReport() {
-    const QString lineEnd = QString::fromLatin1(PLATFORM_LINE_END);
-    QString report;
+std::u16string BuildChecksumReport() {
+    std::u16string report;
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        if (!GetCheckState(row.check)) continue;
-        report += QString::fromLatin1(row.reportLabel) + GetWidgetText(row.result) + lineEnd;
+        if (!GetCheckState(row.check))
+            continue;
+        report += WidenAscii(row.reportLabel) + GetWidgetText(row.result) + PLATFORM_LINE_END;
     }
     return report;
 }
 
 void OnCopySelected() {
-    const QString report = BuildChecksumReport();
+    const std::u16string report = BuildChecksumReport();
     // An empty report still replaces the clipboard: the user asked for exactly this selection.
     SetClipboardText(report);
-    ShowMessageBox(QStringLiteral("Clipboard Content"),
-                   report + QString::fromLatin1(PLATFORM_LINE_END) +
-                       QStringLiteral("Use Ctrl + V in your application"));
+    ShowMessageBox(u"Clipboard Content",
+                   report + PLATFORM_LINE_END + u"Use Ctrl + V in your application");
 }
 
 void OnDragChecksum(WidgetId image) {
     const ChecksumRow* row = ChecksumRowByDragImage(image);
-    if (row == nullptr) return;
-    const QString text = GetWidgetText(row->result);
-    if (text.isEmpty()) return;
+    if (row == nullptr)
+        return;
+    const std::u16string text = GetWidgetText(row->result);
+    if (text.empty())
+        return;
     StartTextDrag(image, text);
 }
 
 void OnDrop(const DropData& drop) {
-    ShowVerifyResult(QString(), VERIFY_COLOR_NEUTRAL);
-    SetWidgetText(StringExpected, QString());
+    ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
+    SetWidgetText(StringExpected, std::u16string());
     // File managers offer a dropped file as text too (its URL); the files are what was meant.
-    if (!drop.files.isEmpty()) {
+    if (!drop.files.empty()) {
         OnNewChecksum();
         // Several files become one text that names no file: the user sees empty results rather
         // than the checksums of a file they did not single out. The paths are not trimmed: the
         // file manager gives exact names, and here a name may end in a space, so trimming could
         // checksum a different file than the one dropped.
-        const QString paths = drop.files.join(u'\n');
+        std::u16string paths;
+        for (std::size_t i = 0; i < drop.files.size(); ++i) {
+            if (i > 0)
+                paths += u'\n';
+            paths += drop.files[i];
+        }
         SetWidgetText(StringCreateFile, paths);
         SetWidgetText(StringCheckFile, paths);
         OnGenerate();
         return;
     }
-    if (!drop.text.isEmpty()) {
+    if (!drop.text.empty()) {
         SetWidgetText(StringExpected, TrimChecksumText(drop.text));
         OnCheck();
     }

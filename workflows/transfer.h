@@ -2,20 +2,20 @@
 // arrow, and files or text dropped on the main window.
 #pragma once
 
-#include <QString>
+#include <string>
 
-#include "shell/ids.h"
-#include "shell/widget_ops.h"
+#include "ui/drop_data.h"
+#include "ui/ids.h"
 
 // The line end of texts that leave the program, as the platform's other applications expect it.
-#ifdef Q_OS_WIN
-inline constexpr char PLATFORM_LINE_END[] = "\r\n";
+#ifdef _WIN32
+inline constexpr char16_t PLATFORM_LINE_END[] = u"\r\n";
 #else
-inline constexpr char PLATFORM_LINE_END[] = "\n";
+inline constexpr char16_t PLATFORM_LINE_END[] = u"\n";
 #endif
 
 // One line per ticked box, in row order: label, field text, line end. Empty with no box ticked.
-QString BuildChecksumReport();
+std::u16string BuildChecksumReport();
 // Puts the report on the clipboard and shows it in the "Clipboard Content" box.
 void OnCopySelected();
 // An arrow was dragged: drags its row's checksum out as text. An empty field starts nothing.

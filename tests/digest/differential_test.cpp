@@ -125,6 +125,6 @@ TEST_P(DifferentialTest, EveryTwoCutPoints) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiers, DifferentialTest, ::testing::ValuesIn(kCpuTiers), tier_test_name);
+INSTANTIATE_TEST_SUITE_P(Tiers, DifferentialTest, ::testing::ValuesIn(cpu_tiers()), tier_test_name);
 
 } // namespace

@@ -1,52 +1,38 @@
 // digest_file: chunk edges, byte ranges, the bits each algorithm accepts, the registry's
-// rules, files that must be refused, a file beyond 4 GiB and a read that fails part-way.
+// rules, files that must be refused (a FIFO without releasing its writer), a file beyond 4 GiB,
+// a read that fails part-way and a file that changes while it is read.
 #include "digest_test_support.h"
 
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
+#include <optional>
+#include <thread>
 
 namespace {
 
 constexpr int64_t kMiB = 1 << 20;
 
-class DigestFileTest : public ::testing::Test {
+class DigestFileTest : public TempDirTest {
   protected:
     void SetUp() override {
+        TempDirTest::SetUp();
         register_standard();
-        char pattern[] = "/tmp/digest_file_test.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
     }
-
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    std::filesystem::path write_file(const std::string& name, const Bytes& bytes) {
-        const std::filesystem::path path = dir_ / name;
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr) << path;
-        if (file != nullptr) {
-            if (!bytes.empty()) {
-                EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-            }
-            std::fclose(file);
-        }
-        return path;
-    }
-
-    std::filesystem::path dir_;
 };
 
 // ---- Contents -----------------------------------------------------------------------------
@@ -232,6 +218,73 @@ TEST_F(DigestFileTest, FileWithoutReadPermissionGivesEmptyText) {
     EXPECT_EQ(digest_file(path, DIGEST_MD5), "");
 }
 
+// Whether process `pid` sleeps inside open(), which for the writer below means that it still
+// waits for a reader of its FIFO; nothing when /proc does not tell.
+std::optional<bool> sleeping_in_open(pid_t pid) {
+    const std::string folder = "/proc/" + std::to_string(pid);
+    std::ifstream stat_file(folder + "/stat");
+    std::ifstream syscall_file(folder + "/syscall");
+    std::string stat_line;
+    std::string call;
+    if (!std::getline(stat_file, stat_line) || !(syscall_file >> call)) {
+        return std::nullopt;
+    }
+    // "pid (name) state ...": the name may hold spaces and parentheses of its own.
+    const size_t name_end = stat_line.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= stat_line.size()) {
+        return std::nullopt;
+    }
+    const bool sleeping = stat_line[name_end + 2] == 'S';
+    bool in_open = call == std::to_string(SYS_openat);
+#ifdef SYS_open
+    in_open = in_open || call == std::to_string(SYS_open);
+#endif
+    return sleeping && in_open; // a running process shows "running" instead of a number
+}
+
+// A writer that waits in open() for a reader is released by any open for reading, even a
+// non-blocking one, and would die of SIGPIPE on its first write once that reader closed again:
+// the FIFO must be refused without being opened.
+TEST_F(DigestFileTest, FifoWithAWaitingWriterIsRefusedAndTheWriterKeepsWaiting) {
+    const auto fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        // Only async-signal-safe calls in the child of a process that may have threads.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        ::_exit(fd >= 0 ? 0 : 2);
+    }
+
+    // A generous bound only: the writer normally reaches its open at once.
+    std::optional<bool> waiting;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((waiting = sleeping_in_open(writer)) == false &&
+           std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (waiting == true) {
+        EXPECT_EQ(digest_file_promptly(fifo), "");
+        EXPECT_EQ(sleeping_in_open(writer), true) << "digest_file released the FIFO's writer";
+    }
+
+    // Release the writer (if it still waits) and collect it.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reader < 0) {
+        ::kill(writer, SIGKILL);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(writer, &status, 0), writer);
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    if (!waiting.has_value()) {
+        GTEST_SKIP() << "/proc does not show where the writer waits";
+    }
+    ASSERT_EQ(waiting, true) << "the writer never came to wait in open()";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+}
+
 // ---- Beyond 4 GiB -------------------------------------------------------------------------
 
 static_assert(sizeof(z_off_t) == 8, "zlib's combine must take 64-bit lengths");
@@ -323,6 +376,83 @@ TEST_F(DigestFileTest, ReadFailingPartWayGivesEmptyText) {
     EXPECT_EQ(digest_file(memory, DIGEST_MD5, 0, address, readable + 1), "");
     EXPECT_EQ(digest_file(memory, DIGEST_MD5, 0, address), "");
     ::munmap(region, 2 * page);
+}
+
+// ---- A file that changes while it is read -------------------------------------------------
+
+constexpr int64_t kChangingSize = 2 * kMiB + kMiB / 2; // read in three pieces
+
+// Each change is made by the file layer's test hook at an exact point of digest_file's reading
+// (before the second piece, and before the final check), so nothing depends on timing.
+TEST_F(DigestFileTest, FileChangedWhileReadGivesEmptyText) {
+    using Change = std::function<void(const std::filesystem::path&)>;
+    const auto resize = [](int64_t size) {
+        return [size](const std::filesystem::path& path) {
+            std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+        };
+    };
+    const auto append = [](const std::filesystem::path& path) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << "appended";
+    };
+    // The same size and the same change time tick: only the modification time, set far back
+    // when the file was made, shows this one.
+    const auto rewrite_in_place = [](const std::filesystem::path& path) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        uint8_t byte = 0;
+        ASSERT_EQ(::pread(fd, &byte, 1, 2 * kMiB), 1);
+        byte ^= 0xff;
+        ASSERT_EQ(::pwrite(fd, &byte, 1, 2 * kMiB), 1);
+        ::close(fd);
+    };
+    struct Case {
+        const char* name;
+        Change before_second_piece;
+        Change before_check; // may be empty
+    };
+    const Case cases[] = {
+        {"truncated", resize(kMiB + kMiB / 2), {}},
+        {"emptied", resize(0), {}},
+        {"appended to", append, {}},
+        {"rewritten in place", rewrite_in_place, {}},
+        // Reading stops early at the cut; the size is back when the file is looked at again,
+        // possibly within the same time-stamp tick: the count of bytes read shows it.
+        {"cut short while read and grown back to its size", resize(kMiB + 10),
+         resize(kChangingSize)},
+    };
+    const Bytes bytes = random_bytes(kChangingSize, 13);
+    for (const Case& c : cases) {
+        const auto path = write_file("changing", bytes);
+        const struct timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+        int reads = 0;
+        ScopedDigestIoHook hook([&](DigestIoTestPoint point) {
+            if (point == DIGEST_IO_BEFORE_READ && ++reads == 2) {
+                c.before_second_piece(path);
+            } else if (point == DIGEST_IO_BEFORE_CHECK && c.before_check) {
+                c.before_check(path);
+            }
+        });
+        EXPECT_EQ(digest_file(path, DIGEST_SHA3, 512), "") << c.name;
+        EXPECT_GE(reads, 2) << c.name;
+    }
+}
+
+// Others reading the file meanwhile (which may move its access time) change nothing.
+TEST_F(DigestFileTest, FileReadByOthersMeanwhileKeepsItsDigest) {
+    const Bytes bytes = random_bytes(kChangingSize, 14);
+    const auto path = write_file("shared", bytes);
+    int reads = 0;
+    ScopedDigestIoHook hook([&](DigestIoTestPoint point) {
+        if (point == DIGEST_IO_BEFORE_READ) {
+            ++reads;
+            std::ifstream other(path, std::ios::binary);
+            const std::string all{std::istreambuf_iterator<char>(other), {}};
+            EXPECT_EQ(all.size(), bytes.size());
+        }
+    });
+    EXPECT_EQ(digest_file(path, DIGEST_SHA3, 512), reference_hex(digest_case("sha3-512"), bytes));
+    EXPECT_EQ(reads, 3);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <random>
 
+#include <stdlib.h>
+
 const DigestCase& digest_case(std::string_view name) {
     for (const DigestCase& digest : kAllDigests) {
         if (name == digest.name) {
@@ -135,6 +137,31 @@ std::filesystem::path vectors_dir() {
     return ORVANE_VECTORS_DIR;
 }
 
+void TempDirTest::SetUp() {
+    char pattern[] = "/tmp/digest_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+}
+
+void TempDirTest::TearDown() {
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+std::filesystem::path TempDirTest::write_file(const std::string& name, const Bytes& bytes) {
+    const std::filesystem::path path = dir_ / name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr) << path;
+    if (file != nullptr) {
+        if (!bytes.empty()) {
+            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+        }
+        std::fclose(file);
+    }
+    return path;
+}
+
 uint64_t test_seed() {
     if (const char* text = std::getenv("ORVANE_TEST_SEED"); text != nullptr && *text != '\0') {
         return std::strtoull(text, nullptr, 0);
@@ -144,22 +171,26 @@ uint64_t test_seed() {
 
 // ---- CPU tiers ----------------------------------------------------------------------------
 
-namespace {
+std::string kernel_row_label(const KernelRow& row) {
+    std::string label = std::string(kernel_op_name(row.op)) + "_" + row.name;
+    for (char& c : label) {
+        if (c == '-') c = '_';
+    }
+    return label;
+}
 
-constexpr uint32_t kShaPclmul = CPU_SSSE3 | CPU_SSE41 | CPU_PCLMUL | CPU_SHA;
-constexpr uint32_t kAvx2 = kShaPclmul | CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2;
-constexpr uint32_t kAvx512 = kAvx2 | CPU_AVX512F | CPU_AVX512VL | CPU_AVX512BW;
-
-} // namespace
-
-const CpuTier kCpuTiers[4] = {
-    {"portable", 0, 0},
-    {"sha_pclmul", kShaPclmul, kShaPclmul},
-    // 256-bit carry-less multiply comes with AVX2 on the CPUs that have it; a CPU without it
-    // still runs this tier with the 128-bit CRC routine.
-    {"avx2", kAvx2, kAvx2 | CPU_VPCLMUL},
-    {"avx512", kAvx512, ~0u}, // everything this CPU has
-};
+std::vector<CpuTier> cpu_tiers() {
+    std::vector<CpuTier> tiers{{"portable", 0, 0}};
+    for (const KernelRow& row : kernel_table) {
+        if (row.features == 0) continue;
+        bool known = false;
+        for (const CpuTier& tier : tiers) known = known || tier.allowed == row.features;
+        if (known) continue;
+        tiers.push_back({kernel_row_label(row), row.features, row.features});
+    }
+    tiers.push_back({"native", 0, ~0u});
+    return tiers;
+}
 
 void TierTest::SetUp() {
     const CpuTier& tier = GetParam();
@@ -172,21 +203,13 @@ void TierTest::SetUp() {
     cpu_features_limit(tier.allowed);
     register_standard();
 
-    struct Routine {
-        const char* label;
-        DigestAlgorithm algorithm;
-        int32_t bits;
-    };
-    static constexpr Routine kRoutines[] = {
-        {"crc32", DIGEST_CRC32, 0},   {"md5", DIGEST_MD5, 0},       {"sha1", DIGEST_SHA1, 0},
-        {"sha256", DIGEST_SHA2, 256}, {"sha512", DIGEST_SHA2, 512}, {"sha3", DIGEST_SHA3, 256},
-    };
     std::string kernels;
-    for (const Routine& routine : kRoutines) {
-        kernels += std::string(kernels.empty() ? "" : " ") + routine.label + "=" +
-                   digest_kernel_name(routine.algorithm, routine.bits);
+    for (size_t op = 0; op < KERNEL_OP_COUNT; ++op) {
+        const KernelOp kernel_op = static_cast<KernelOp>(op);
+        kernels += std::string(kernels.empty() ? "" : " ") + kernel_op_name(kernel_op) + "=" +
+                   kernel_chosen(kernel_op).name;
     }
-    std::printf("tier %s kernels: %s\n", tier.name, kernels.c_str());
+    std::printf("tier %s kernels: %s\n", tier.name.c_str(), kernels.c_str());
     RecordProperty("kernels", kernels);
 }
 

@@ -2,6 +2,8 @@
 // OpenSSL and zlib, hexadecimal text, and the CPU tiers every kernel test runs under.
 #pragma once
 
+#include "digest/dispatch.h"
+#include "digest/file_io_test_hook.h"
 #include "digest/registry.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -56,15 +59,42 @@ std::filesystem::path vectors_dir();
 // The seed for randomised tests: $ORVANE_TEST_SEED when set, otherwise a fresh one.
 uint64_t test_seed();
 
+// A fresh temporary folder for each test, removed with all it holds afterwards.
+class TempDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes `bytes` to a file of that name in the folder and returns its path.
+    std::filesystem::path write_file(const std::string& name, const Bytes& bytes);
+
+    std::filesystem::path dir_;
+};
+
+// Installs a file-layer hook (file_io_test_hook.h) for the life of the scope.
+class ScopedDigestIoHook {
+  public:
+    explicit ScopedDigestIoHook(DigestIoTestHook hook) { digest_io_set_test_hook(std::move(hook)); }
+    ~ScopedDigestIoHook() { digest_io_set_test_hook({}); }
+    ScopedDigestIoHook(const ScopedDigestIoHook&) = delete;
+    ScopedDigestIoHook& operator=(const ScopedDigestIoHook&) = delete;
+};
+
 // ---- CPU tiers ----------------------------------------------------------------------------
 
+// "<operation>_<variant>" of a kernel table row, as a test name ("crc32_vpclmul_avx2").
+std::string kernel_row_label(const KernelRow& row);
+
 struct CpuTier {
-    const char* name;
+    std::string name;
     uint32_t required; // features the CPU must have for the tier to run
     uint32_t allowed;  // the limit handed to cpu_features_limit
 };
 
-extern const CpuTier kCpuTiers[4];
+// Read from the kernel table: "portable" (no features), then one tier per distinct set of
+// features a CPU-specific row needs, limited to exactly that set and named after the first row
+// needing it (so each row is the one chosen for its operation in at least one tier), and last
+// "native", everything this CPU has, as the program runs.
+std::vector<CpuTier> cpu_tiers();
 
 // Names the tier in test listings.
 void PrintTo(const CpuTier& tier, std::ostream* out);

@@ -1,144 +1,266 @@
-// Each CPU-specific routine against the portable one, directly at the routine level, where the
-// plugin tests cannot steer: the CRC-32 folding routines at every length through their
-// thresholds (wide folds, narrow folds, the table tail) and every start alignment, and the
-// block routines over several blocks per call from an arbitrary chaining state. A routine the
-// CPU cannot run is skipped with a message.
+// The kernel table and its chooser. Every CPU-specific row against the portable row of its
+// operation, directly at the routine level where the plugin tests cannot steer: the CRC-32
+// folding routines at every length through their thresholds (wide folds, narrow folds, the
+// table tail) and every start alignment; the block routines over several blocks per call from
+// an arbitrary chaining state (the two-block schedule of SHA-512 must carry the state across
+// pairs and an odd last block; Keccak must absorb exactly `rate` bytes per block at each of the
+// four rates). A row the CPU cannot run is skipped with a message. Then the chooser: each row
+// is reachable, and the costs it reports per digest are measured and ordered.
 #include "digest/dispatch.h"
+#include "digest_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
-
-#if defined(__x86_64__) || defined(_M_X64)
 
 namespace {
 
-template <typename Fn> struct Variant {
-    const char* name;
-    Fn fn;
-    uint32_t required;
-};
-
-std::vector<uint8_t> random_bytes(size_t size, uint32_t seed) {
+std::vector<uint8_t> random_block_bytes(size_t size, uint32_t seed) {
     std::mt19937 rng(seed);
     std::vector<uint8_t> bytes(size);
-    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(rng());
     return bytes;
 }
 
-bool cpu_has(uint32_t required) { return (cpu_features() & required) == required; }
+std::vector<const KernelRow*> rows_where(bool cpu_specific) {
+    std::vector<const KernelRow*> rows;
+    for (const KernelRow& row : kernel_table) {
+        if ((row.features != 0) == cpu_specific)
+            rows.push_back(&row);
+    }
+    return rows;
+}
+
+const KernelRow& portable(KernelOp op) {
+    return kernel_best(op, 0);
+}
 
 // ---- CRC-32 -------------------------------------------------------------------------------
 
-constexpr uint32_t k_pclmul = CPU_PCLMUL | CPU_SSE41;
-const Variant<Crc32UpdateFn> k_crc_variants[] = {
-    {"pclmul", crc32_update_pclmul, k_pclmul},
-    {"vpclmul-avx2", crc32_update_vpclmul_avx2, k_pclmul | CPU_VPCLMUL | CPU_AVX2},
-    {"vpclmul-avx512", crc32_update_vpclmul_avx512,
-     k_pclmul | CPU_VPCLMUL | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL},
-};
-
-// Test names and failure messages show the variant's name, not the bytes of the record.
-template <typename Fn> void PrintTo(const Variant<Fn>& v, std::ostream* os) { *os << v.name; }
-
-class Crc32Kernel : public ::testing::TestWithParam<Variant<Crc32UpdateFn>> {};
-
 // Lengths up to 800 pass every threshold of the widest routine (two 256-byte steps, then
 // 64-, 16-byte and table tails); each start offset within a cache line, and running CRCs
-// that are 0 (no bytes yet), all ones and arbitrary.
-TEST_P(Crc32Kernel, MatchesTableAtEveryLengthAndAlignment) {
-    const auto& v = GetParam();
-    if (!cpu_has(v.required)) GTEST_SKIP() << v.name << ": this CPU lacks its instructions";
-    const std::vector<uint8_t> bytes = random_bytes(64 + 800, 3);
+// that are 0 (no bytes yet), all ones and arbitrary. Then a long run chained over uneven
+// pieces equals one pass of the table.
+void check_crc32(const KernelRow& row) {
+    const Crc32UpdateFn fn = kernel_fn<KernelOp::Crc32Update>(row);
+    const Crc32UpdateFn want_fn = kernel_fn<KernelOp::Crc32Update>(portable(row.op));
+    const std::vector<uint8_t> bytes = random_block_bytes(64 + 800, 3);
     for (size_t offset = 0; offset < 64; ++offset) {
         for (size_t length = 0; length <= 800; ++length) {
             const uint32_t crc = length % 3 == 0   ? 0u
                                  : length % 3 == 1 ? 0xffffffffu
                                                    : static_cast<uint32_t>(length * 2654435761u);
             const uint8_t* p = bytes.data() + offset;
-            ASSERT_EQ(v.fn(p, length, crc), crc32_update_portable(p, length, crc))
-                << v.name << " offset " << offset << " length " << length;
+            ASSERT_EQ(fn(p, length, crc), want_fn(p, length, crc))
+                << row.name << " offset " << offset << " length " << length;
         }
     }
-}
 
-// A long run chained over uneven pieces equals one pass of the table.
-TEST_P(Crc32Kernel, ChainsOverPieces) {
-    const auto& v = GetParam();
-    if (!cpu_has(v.required)) GTEST_SKIP() << v.name << ": this CPU lacks its instructions";
-    const std::vector<uint8_t> bytes = random_bytes(1 << 20, 5);
-    const uint32_t want = crc32_update_portable(bytes.data(), bytes.size(), 0);
+    const std::vector<uint8_t> long_run = random_block_bytes(1 << 20, 5);
+    const uint32_t want = want_fn(long_run.data(), long_run.size(), 0);
     uint32_t crc = 0;
     size_t at = 0;
     for (size_t piece : {size_t{1}, size_t{255}, size_t{4096 + 7}, size_t{65536}, size_t{300001}}) {
-        crc = v.fn(bytes.data() + at, piece, crc);
+        crc = fn(long_run.data() + at, piece, crc);
         at += piece;
     }
-    crc = v.fn(bytes.data() + at, bytes.size() - at, crc);
-    EXPECT_EQ(crc, want) << v.name;
+    crc = fn(long_run.data() + at, long_run.size() - at, crc);
+    EXPECT_EQ(crc, want) << row.name << " over pieces";
 }
-
-INSTANTIATE_TEST_SUITE_P(Variants, Crc32Kernel, ::testing::ValuesIn(k_crc_variants),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) if (c == '-') c = '_';
-                             return name;
-                         });
 
 // ---- Block routines -----------------------------------------------------------------------
 
 // 0 to 9 blocks from an odd address, from a random chaining state: the state must carry from
-// block to block inside one call exactly as the portable routine carries it.
+// block to block inside one call exactly as the portable routine carries it, and the input
+// must stay as it was.
 template <typename Word, size_t N, typename Run, typename Reference>
-void compare_blocks(const char* name, uint32_t required, Run run, Reference reference) {
-    if (!cpu_has(required)) {
-        GTEST_SKIP() << name << ": this CPU lacks its instructions";
-    }
-    const std::vector<uint8_t> storage = random_bytes(1 + 9 * 64, 9);
+void compare_blocks(const KernelRow& row, size_t block_size, Run run, Reference reference) {
+    const std::vector<uint8_t> storage = random_block_bytes(1 + 9 * block_size, 9);
     std::mt19937_64 rng(11);
     for (size_t count = 0; count <= 9; ++count) {
         Word start[N];
-        for (auto& w : start) w = static_cast<Word>(rng());
+        for (auto& w : start)
+            w = static_cast<Word>(rng());
         Word ours[N], want[N];
         std::memcpy(ours, start, sizeof start);
         std::memcpy(want, start, sizeof start);
         std::vector<uint8_t> input(storage);
         run(ours, input.data() + 1, count);
         reference(want, storage.data() + 1, count);
-        EXPECT_EQ(0, std::memcmp(ours, want, sizeof ours)) << name << ", " << count << " blocks";
-        EXPECT_EQ(input, storage) << name << " wrote into its input";
+        EXPECT_EQ(0, std::memcmp(ours, want, sizeof ours))
+            << row.name << ", " << count << " blocks";
+        EXPECT_EQ(input, storage) << row.name << " wrote into its input";
     }
 }
 
-TEST(BlockKernel, Md5Bmi1) {
-    compare_blocks<uint32_t, 4>(
-        "md5 bmi1", CPU_BMI1,
-        [](uint32_t* s, uint8_t* p, size_t n) { md5_blocks_bmi1(s, p, n); },
-        [](uint32_t* s, const uint8_t* p, size_t n) { md5_blocks_portable(s, p, n); });
+void check_md5(const KernelRow& row) {
+    compare_blocks<uint32_t, 4>(row, 64, kernel_fn<KernelOp::Md5Blocks>(row),
+                                kernel_fn<KernelOp::Md5Blocks>(portable(row.op)));
 }
 
-TEST(BlockKernel, Sha1Shani) {
+void check_sha1(const KernelRow& row) {
+    const Sha1BlocksFn fn = kernel_fn<KernelOp::Sha1Blocks>(row);
+    const Sha1BlocksFn want_fn = kernel_fn<KernelOp::Sha1Blocks>(portable(row.op));
     compare_blocks<uint32_t, 5>(
-        "sha1 shani", CPU_SHA | CPU_SSSE3 | CPU_SSE41,
-        [](uint32_t* s, uint8_t* p, size_t n) { sha1_blocks_shani(s, p, n, nullptr); },
-        [](uint32_t* s, const uint8_t* p, size_t n) {
+        row, 64,
+        [fn](uint32_t* s, uint8_t* p, size_t n) {
+            uint8_t workspace[64];
+            fn(s, p, n, workspace);
+        },
+        [want_fn](uint32_t* s, const uint8_t* p, size_t n) {
             // The portable routine writes its schedule into the workspace copy.
             std::vector<uint8_t> copy(p, p + 64 * n);
             uint8_t workspace[64];
-            sha1_blocks_portable(s, copy.data(), n, workspace);
+            want_fn(s, copy.data(), n, workspace);
         });
 }
 
-TEST(BlockKernel, Sha256Shani) {
-    compare_blocks<uint32_t, 8>(
-        "sha256 shani", CPU_SHA | CPU_SSSE3 | CPU_SSE41,
-        [](uint32_t* s, uint8_t* p, size_t n) { sha256_blocks_shani(s, p, n); },
-        [](uint32_t* s, const uint8_t* p, size_t n) { sha256_blocks_portable(s, p, n); });
+void check_sha256(const KernelRow& row) {
+    compare_blocks<uint32_t, 8>(row, 64, kernel_fn<KernelOp::Sha256Blocks>(row),
+                                kernel_fn<KernelOp::Sha256Blocks>(portable(row.op)));
+}
+
+void check_sha512(const KernelRow& row) {
+    compare_blocks<uint64_t, 8>(row, 128, kernel_fn<KernelOp::Sha512Blocks>(row),
+                                kernel_fn<KernelOp::Sha512Blocks>(portable(row.op)));
+}
+
+// Each rate of SHA3-224 to SHA3-512, 0 to 4 blocks per call, from an odd address and an
+// arbitrary state whose lanes beyond the rate must be permuted but never absorbed into.
+void check_keccak(const KernelRow& row) {
+    const KeccakAbsorbFn fn = kernel_fn<KernelOp::KeccakAbsorb>(row);
+    const KeccakAbsorbFn want_fn = kernel_fn<KernelOp::KeccakAbsorb>(portable(row.op));
+    const std::vector<uint8_t> storage = random_block_bytes(1 + 4 * 144, 7);
+    std::mt19937_64 rng(23);
+    for (const uint32_t rate : {144u, 136u, 104u, 72u}) {
+        for (size_t count = 0; count <= 4; ++count) {
+            uint64_t ours[25], want[25];
+            for (auto& lane : want)
+                lane = rng();
+            std::memcpy(ours, want, sizeof want);
+            std::vector<uint8_t> input(storage);
+            fn(ours, input.data() + 1, count, rate);
+            want_fn(want, storage.data() + 1, count, rate);
+            EXPECT_EQ(0, std::memcmp(ours, want, sizeof ours))
+                << row.name << ", rate " << rate << ", " << count << " blocks";
+            EXPECT_EQ(input, storage) << row.name << " wrote into its input";
+        }
+    }
+}
+
+// ---- Every CPU-specific row ---------------------------------------------------------------
+
+class KernelRowTest : public ::testing::TestWithParam<const KernelRow*> {};
+
+TEST_P(KernelRowTest, MatchesPortable) {
+    const KernelRow& row = *GetParam();
+    const uint32_t missing = row.features & ~cpu_features();
+    if (missing != 0) {
+        GTEST_SKIP() << kernel_row_label(row) << ": this CPU lacks its instructions (mask 0x"
+                     << std::hex << missing << ")";
+    }
+    switch (row.op) {
+    case KernelOp::Crc32Update:
+        check_crc32(row);
+        break;
+    case KernelOp::Md5Blocks:
+        check_md5(row);
+        break;
+    case KernelOp::Sha1Blocks:
+        check_sha1(row);
+        break;
+    case KernelOp::Sha256Blocks:
+        check_sha256(row);
+        break;
+    case KernelOp::Sha512Blocks:
+        check_sha512(row);
+        break;
+    case KernelOp::KeccakAbsorb:
+        check_keccak(row);
+        break;
+    }
+}
+
+// A build without CPU-specific rows (another architecture) has nothing to instantiate.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KernelRowTest);
+INSTANTIATE_TEST_SUITE_P(Rows, KernelRowTest, ::testing::ValuesIn(rows_where(true)),
+                         [](const auto& info) { return kernel_row_label(*info.param); });
+
+// ---- Chooser ------------------------------------------------------------------------------
+
+// Given exactly the features a row needs, the chooser takes that row: no row is shadowed by an
+// earlier, better one, and the rows of an operation grow in what they need. Without features
+// every operation falls back to its portable row.
+TEST(KernelChooser, ReachesEveryRow) {
+    for (const KernelRow& row : kernel_table) {
+        EXPECT_EQ(&kernel_best(row.op, row.features), &row) << kernel_row_label(row);
+        EXPECT_EQ(kernel_best(row.op, 0).features, 0u) << kernel_row_label(row);
+        EXPECT_STREQ(kernel_best(row.op, 0).name, "portable") << kernel_row_label(row);
+    }
+}
+
+// A registration installs the best row the feature limit allows for every operation, which
+// digest_kernel_name reports per digest, and lifting the limit installs the rows again.
+TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
+    for (const KernelRow& row : kernel_table) {
+        cpu_features_limit(row.features);
+        register_standard();
+        const uint32_t features = cpu_features();
+        EXPECT_EQ(&kernel_chosen(row.op), &kernel_best(row.op, features)) << kernel_row_label(row);
+        if ((features & row.features) == row.features) {
+            EXPECT_EQ(&kernel_chosen(row.op), &row) << kernel_row_label(row);
+        }
+    }
+    cpu_features_limit(~0u);
+    register_standard();
+    for (const DigestCase& digest : kAllDigests) {
+        EXPECT_STRNE(digest_kernel_name(digest.algorithm, digest.bits), "") << digest.name;
+    }
+    EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 224), digest_kernel_name(DIGEST_SHA2, 256));
+    EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 384), digest_kernel_name(DIGEST_SHA2, 512));
+    EXPECT_STREQ(digest_kernel_name(0, 0), "");
+}
+
+// Every row carries a measured cost, and the rows of an operation grow cheaper in the order the
+// chooser prefers them. Per digest the cost is the installed row's; SHA-3 costs more per byte the
+// more bits it gives (a permutation absorbs fewer bytes), under the installed rows and the
+// portable ones alike.
+TEST(KernelChooser, CostPerByteFollowsTheRowsAndTheRate) {
+    const KernelRow* previous = nullptr;
+    for (const KernelRow& row : kernel_table) {
+        EXPECT_GT(row.ns_per_byte, 0.0) << kernel_row_label(row);
+        if (previous != nullptr && previous->op == row.op) {
+            EXPECT_LT(row.ns_per_byte, previous->ns_per_byte) << kernel_row_label(row);
+        }
+        previous = &row;
+    }
+    for (const uint32_t limit : {0u, ~0u}) {
+        cpu_features_limit(limit);
+        register_standard();
+        for (const DigestCase& digest : kAllDigests) {
+            EXPECT_GT(digest_cost_per_byte(digest.algorithm, digest.bits), 0.0) << digest.name;
+        }
+        EXPECT_EQ(digest_cost_per_byte(DIGEST_MD5, 0),
+                  kernel_chosen(KernelOp::Md5Blocks).ns_per_byte);
+        EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 256),
+                         kernel_chosen(KernelOp::KeccakAbsorb).ns_per_byte);
+        EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 0),
+                         digest_cost_per_byte(DIGEST_SHA3, 256));
+        // Rates 144, 104 and 72 bytes against 136.
+        EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 512) * 72,
+                         digest_cost_per_byte(DIGEST_SHA3, 224) * 144);
+        EXPECT_LT(digest_cost_per_byte(DIGEST_SHA3, 224), digest_cost_per_byte(DIGEST_SHA3, 256));
+        EXPECT_LT(digest_cost_per_byte(DIGEST_SHA3, 384), digest_cost_per_byte(DIGEST_SHA3, 512));
+        EXPECT_EQ(digest_cost_per_byte(DIGEST_SHA2, 384), digest_cost_per_byte(DIGEST_SHA2, 512));
+    }
+    EXPECT_EQ(digest_cost_per_byte(0, 0), 0.0);
+    cpu_features_limit(~0u);
+    register_standard();
 }
 
 } // namespace
-
-#endif

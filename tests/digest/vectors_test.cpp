@@ -234,6 +234,6 @@ TEST_P(VectorTest, Sha3) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiers, VectorTest, ::testing::ValuesIn(kCpuTiers), tier_test_name);
+INSTANTIATE_TEST_SUITE_P(Tiers, VectorTest, ::testing::ValuesIn(cpu_tiers()), tier_test_name);
 
 } // namespace

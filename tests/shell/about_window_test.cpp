@@ -10,7 +10,7 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/main_window.h"
-#include "shell/widget_ops.h"
+#include "tests/ui_text.h"
 #include "tests/shell/shell_support.h"
 
 namespace {
@@ -48,7 +48,7 @@ TEST_F(ShellTest, OkClosesAboutAndTheNextOpeningIsFresh) {
     EXPECT_TRUE(MainWindowWidget()->isVisible());
     Trigger(ToolAbout);
     ASSERT_NE(AboutWindowWidget(), nullptr);
-    EXPECT_EQ(GetWidgetText(TextAboutInfo), ComposeAboutInfo());
+    EXPECT_EQ(WidgetText(TextAboutInfo), ComposeAboutInfo());
 }
 
 TEST_F(ShellTest, AboutWindowHasItsWidgetsTextsAndTraits) {
@@ -83,7 +83,7 @@ TEST_F(ShellTest, AboutWindowHasItsWidgetsTextsAndTraits) {
         EXPECT_EQ(w->parentWidget(), about);
         EXPECT_EQ(w->geometry(), e.geometry);
         if (e.text != nullptr) {
-            EXPECT_EQ(GetWidgetText(e.id), e.text);
+            EXPECT_EQ(WidgetText(e.id), e.text);
         }
         const QFont font = e.font < 0 ? DefaultFont() : GetFont(static_cast<FontId>(e.font));
         EXPECT_EQ(w->font().pointSize(), font.pointSize());
@@ -100,7 +100,7 @@ TEST_F(ShellTest, AboutWindowHasItsWidgetsTextsAndTraits) {
     EXPECT_TRUE(GetFont(FontTitle).bold());
     EXPECT_EQ(GetFont(FontSmall).pointSize(), 8);
 
-    const QString info = GetWidgetText(TextAboutInfo);
+    const QString info = WidgetText(TextAboutInfo);
     EXPECT_EQ(info, "Version: 2.1 - Freeware\r\nCompilation: " + BuildLine() + "\r\n" + MakerLine());
     EXPECT_EQ(info.split("\r\n").size(), 3);
 }
@@ -161,7 +161,7 @@ TEST_F(ShellTest, AboutTextsAreNotClipped) {
     for (WidgetId id : {TextAboutTitle, TextAboutSubtitle, TextAboutInfo, ButtonAboutOk}) {
         QWidget* w = WidgetById(id);
         const QFontMetrics fm(w->font());
-        const QStringList lines = GetWidgetText(id).split("\r\n");
+        const QStringList lines = WidgetText(id).split("\r\n");
         for (const QString& line : lines) {
             EXPECT_LE(fm.horizontalAdvance(line), w->width() - (id == ButtonAboutOk ? 12 : 0))
                 << line.toStdString();

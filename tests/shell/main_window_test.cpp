@@ -27,7 +27,9 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/main_window.h"
-#include "shell/widget_ops.h"
+#include "shell/main_window_table.h"
+#include "tests/ui_text.h"
+#include "ui/checksum_rows.h"
 #include "tests/shell/shell_support.h"
 
 namespace {
@@ -184,7 +186,7 @@ TEST_F(ShellTest, EveryWidgetHasItsKindTabTextStateAndFontAsBuilt) {
         for (const ExpectedText& t : kExpectedTexts) {
             if (t.id == row.id) expected_text = QString::fromUtf8(t.text);
         }
-        EXPECT_EQ(GetWidgetText(row.id), expected_text);
+        EXPECT_EQ(WidgetText(row.id), expected_text);
     }
     EXPECT_EQ(GetFont(FontEditor).pointSize(), 10);
     EXPECT_TRUE(GetFont(FontEditor).families().contains("Tahoma"));
@@ -203,7 +205,7 @@ TEST_F(ShellTest, StylesColoursAndEditorsFollowTheTable) {
     EXPECT_TRUE(label(TextVerifyWarning)->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(label(TextVerifyWarning)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     EXPECT_TRUE(label(TextVerifyResult)->alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), QColor(183, 219, 255));
+    EXPECT_EQ(ToQColor(GetWidgetBackground(TextVerifyResult)), QColor(183, 219, 255));
 
     for (WidgetId id : {StringResultMd5, StringResultSha1, StringResultSha2_224,
                         StringResultSha2_256, StringResultSha2_384, StringResultSha2_512,
@@ -246,7 +248,7 @@ TEST_F(ShellTest, StylesColoursAndEditorsFollowTheTable) {
 
 TEST_F(ShellTest, AmpersandsShowAsThemselves) {
     QLabel* label = static_cast<QLabel*>(WidgetById(TextDragHint));
-    SetWidgetText(TextDragHint, "Tom & Jerry");
+    SetText(TextDragHint, "Tom & Jerry");
     const QFontMetrics fm(label->font());
     // A mnemonic would hide the "&" and underline the next letter; plain text keeps it.
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
@@ -256,21 +258,11 @@ TEST_F(ShellTest, AmpersandsShowAsThemselves) {
 }
 
 TEST_F(ShellTest, RowsOfOneAlgorithmShareALine) {
-    const WidgetId checks[] = {CheckMd5, CheckSha1, CheckSha2_224, CheckSha2_256, CheckSha2_384,
-                               CheckSha2_512, CheckSha3_224, CheckSha3_256, CheckSha3_384,
-                               CheckSha3_512};
-    const WidgetId fields[] = {StringResultMd5, StringResultSha1, StringResultSha2_224,
-                               StringResultSha2_256, StringResultSha2_384, StringResultSha2_512,
-                               StringResultSha3_224, StringResultSha3_256, StringResultSha3_384,
-                               StringResultSha3_512};
-    const WidgetId arrows[] = {ImageDragMd5, ImageDragSha1, ImageDragSha2_224,
-                               ImageDragSha2_256, ImageDragSha2_384, ImageDragSha2_512,
-                               ImageDragSha3_224, ImageDragSha3_256, ImageDragSha3_384,
-                               ImageDragSha3_512};
+    ASSERT_EQ(CHECKSUM_ROWS.size(), 10u);
     for (int row = 0; row < 10; ++row) {
-        const QRect field = WidgetById(fields[row])->geometry();
-        const QRect arrow = WidgetById(arrows[row])->geometry();
-        const QRect check = WidgetById(checks[row])->geometry();
+        const QRect field = WidgetById(CHECKSUM_ROWS[row].result)->geometry();
+        const QRect arrow = WidgetById(CHECKSUM_ROWS[row].dragImage)->geometry();
+        const QRect check = WidgetById(CHECKSUM_ROWS[row].check)->geometry();
         EXPECT_EQ(field.y(), 90 + 25 * row);
         EXPECT_EQ(arrow.y(), field.y());
         EXPECT_EQ(arrow.x(), field.x() + field.width()) << "arrow right after its field";
@@ -432,7 +424,7 @@ TEST_F(ShellTest, ToolbarButtonsInOrderWithLabelsTooltipsAndStates) {
 }
 
 TEST_F(ShellTest, StatusBarHasAMessageFieldAndAProgressFieldAtZero) {
-    EXPECT_EQ(GetStatusText(), "");
+    EXPECT_EQ(StatusText(), "");
     ASSERT_NE(StatusProgress(), nullptr);
     EXPECT_EQ(StatusProgress()->width(), 200);
     EXPECT_EQ(StatusProgress()->minimum(), 0);
@@ -440,24 +432,24 @@ TEST_F(ShellTest, StatusBarHasAMessageFieldAndAProgressFieldAtZero) {
     EXPECT_EQ(StatusProgress()->value(), 0);
     EXPECT_GT(StatusField0()->width(), 300);
     EXPECT_LT(StatusField0()->geometry().right(), StatusProgress()->geometry().left());
-    SetStatusText("Computing");
-    EXPECT_EQ(GetStatusText(), "Computing");
+    SetStatus("Computing");
+    EXPECT_EQ(StatusText(), "Computing");
 }
 
 // ---- Commands -------------------------------------------------------------------------------
 
 TEST_F(ShellTest, TabChangeClearsTheStatusTextAndNothingElse) {
-    SetStatusText("OK - MD5 Match");
-    SetWidgetText(StringResultMd5, "d41d8cd98f00b204e9800998ecf8427e");
+    SetStatus("OK - MD5 Match");
+    SetText(StringResultMd5, "d41d8cd98f00b204e9800998ecf8427e");
     Panel()->setCurrentIndex(1);
-    EXPECT_EQ(GetStatusText(), "");
-    EXPECT_EQ(GetWidgetText(StringResultMd5), "d41d8cd98f00b204e9800998ecf8427e");
-    SetStatusText("again");
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(WidgetText(StringResultMd5), "d41d8cd98f00b204e9800998ecf8427e");
+    SetStatus("again");
     Panel()->setCurrentIndex(0);
-    EXPECT_EQ(GetStatusText(), "");
-    SetStatusText("kept");
+    EXPECT_EQ(StatusText(), "");
+    SetStatus("kept");
     DispatchWidgetEvent(PanelMain, WidgetEventType::Activated);  // not a tab change
-    EXPECT_EQ(GetStatusText(), "kept");
+    EXPECT_EQ(StatusText(), "kept");
 }
 
 TEST_F(ShellTest, OnTopPressedKeepsTheWindowAboveAndReleasedDoesNot) {
@@ -563,7 +555,7 @@ TEST_F(ShellTest, NoFixedTextIsClippedAtTheDefaultSize) {
     ResizeInner(700);
     for (const WidgetRow& row : MainWidgetTable()) {
         QWidget* w = WidgetById(row.id);
-        const QString text = GetWidgetText(row.id);
+        const QString text = WidgetText(row.id);
         if (text.isEmpty() || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) continue;
         SCOPED_TRACE(text.toStdString());
         const QFontMetrics fm(w->font());
@@ -644,7 +636,7 @@ TEST_F(ShellTest, ArrowStartsADragOnlyOnceMovedBeyondTheDragDistance) {
         {"beyond it vertically", {0, -(d + 1)}, false, true},
         {"moved after the button was released", {d + 5, 0}, true, false},
     };
-    SetWidgetText(StringResultMd5, "900150983cd24fb0d6963f7d28e17f72");
+    SetText(StringResultMd5, "900150983cd24fb0d6963f7d28e17f72");
     QWidget* arrow = WidgetById(ImageDragMd5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -672,8 +664,8 @@ TEST_F(ShellTest, TextDroppedOnTheStrikeInputIsInsertedAsACopy) {
     Panel()->setCurrentIndex(2);
     Settle();
     QWidget* editor = WidgetById(EditorStrikeInput);
-    SetWidgetText(EditorStrikeInput, "ab");
-    SetWidgetText(StringExpected, "");
+    SetText(EditorStrikeInput, "ab");
+    SetText(StringExpected, "");
     QWindow* window = MainWindowWidget()->windowHandle();
     ASSERT_NE(window, nullptr);
     auto* editor_area = static_cast<QPlainTextEdit*>(editor);
@@ -691,6 +683,6 @@ TEST_F(ShellTest, TextDroppedOnTheStrikeInputIsInsertedAsACopy) {
     QDropEvent drop(QPointF(inside), offered, &data, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     Settle();
-    EXPECT_EQ(GetWidgetText(EditorStrikeInput), "abXY");
-    EXPECT_EQ(GetWidgetText(StringExpected), "") << "the window's drop handler is not involved";
+    EXPECT_EQ(WidgetText(EditorStrikeInput), "abXY");
+    EXPECT_EQ(WidgetText(StringExpected), "") << "the window's drop handler is not involved";
 }

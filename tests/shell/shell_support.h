@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/ids.h"
+#include "ui/ids.h"
 
 class QWidget;
 

@@ -4,6 +4,7 @@
 
 #include "shell/about_window.h"
 #include "shell/app.h"
+#include "shell/dispatch.h"
 #include "shell/main_window.h"
 #include "tests/shell/shell_support.h"
 

@@ -5,10 +5,11 @@
 #include <QTest>
 
 #include "shell/dispatch.h"
-#include "shell/widget_ops.h"
+#include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
-#include "workflows/checksum_rows.h"
+#include "ui/checksum_rows.h"
 #include "workflows/generate.h"
+#include "workflows/verify.h"
 
 namespace {
 
@@ -28,14 +29,14 @@ void TypePath(const QString& path) {
 
 void ExpectFieldsAre(const QByteArray& bytes) {
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        EXPECT_EQ(GetWidgetText(row.result), OracleDigest(bytes, row.algorithm, row.bits))
+        EXPECT_EQ(WidgetText(row.result), OracleDigest(bytes, row.algorithm, row.bits))
             << row.reportLabel;
     }
 }
 
 void ExpectFieldsEmpty() {
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        EXPECT_EQ(GetWidgetText(row.result), QString()) << row.reportLabel;
+        EXPECT_EQ(WidgetText(row.result), QString()) << row.reportLabel;
     }
 }
 
@@ -73,7 +74,7 @@ TEST_F(WorkflowTest, GenerateWithEmptyPathChangesNothing) {
     const QByteArray bytes = SmallFileBytes();
     TypePath(MakeFile("a.bin", bytes));
     Click(ButtonGenerate);
-    SetWidgetText(StringCreateFile, QString());
+    SetText(StringCreateFile, QString());
     Click(ButtonGenerate);
     ExpectFieldsAre(bytes);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
@@ -93,7 +94,7 @@ TEST_F(WorkflowTest, GenerateOnUnreadablePathsEmptiesAllFields) {
         SCOPED_TRACE(path.toStdString());
         TypePath(real);
         Click(ButtonGenerate);
-        ASSERT_FALSE(GetWidgetText(StringResultMd5).isEmpty());
+        ASSERT_FALSE(WidgetText(StringResultMd5).isEmpty());
         std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
             TypePath(path);
             Click(ButtonGenerate);
@@ -101,7 +102,7 @@ TEST_F(WorkflowTest, GenerateOnUnreadablePathsEmptiesAllFields) {
         EXPECT_TRUE(boxes.empty());
         ExpectFieldsEmpty();
         EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
-        EXPECT_EQ(GetStatusText(), QString());
+        EXPECT_EQ(StatusText(), QString());
     }
 }
 
@@ -110,8 +111,8 @@ TEST_F(WorkflowTest, StartUpFileIsGenerated) {
     const QByteArray bytes = SmallFileBytes();
     const QString path = MakeFile("argument.bin", bytes);
     RunStartupFile(path);
-    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
-    EXPECT_EQ(GetWidgetText(StringCheckFile), QString());
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(StringCheckFile), QString());
     ExpectFieldsAre(bytes);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 }
@@ -122,20 +123,20 @@ TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesCheckFileAndButton
     Click(ButtonGenerate);
     Click(CheckMd5);
     Click(CheckSha3_512);
-    SetWidgetText(StringCheckFile, path);
-    SetWidgetText(StringExpected, QStringLiteral("not a checksum"));
+    SetText(StringCheckFile, path);
+    SetText(StringExpected, QStringLiteral("not a checksum"));
     Click(ButtonCheck);
-    ASSERT_FALSE(GetStatusText().isEmpty());
+    ASSERT_FALSE(StatusText().isEmpty());
 
     TriggerCommand(ToolNewChecksum);
 
-    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+    EXPECT_EQ(WidgetText(TextVerifyResult), QString());
     EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
-    EXPECT_EQ(GetStatusText(), QString());
-    EXPECT_EQ(GetWidgetText(StringCreateFile), QString());
-    EXPECT_EQ(GetWidgetText(StringExpected), QString());
+    EXPECT_EQ(StatusText(), QString());
+    EXPECT_EQ(WidgetText(StringCreateFile), QString());
+    EXPECT_EQ(WidgetText(StringExpected), QString());
     ExpectFieldsEmpty();
-    EXPECT_EQ(GetWidgetText(StringCheckFile), path);
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         const bool ticked = row.check == CheckMd5 || row.check == CheckSha3_512;
         EXPECT_EQ(GetCheckState(row.check), ticked) << row.reportLabel;
@@ -150,17 +151,17 @@ TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesCheckFileAndButton
 TEST_F(WorkflowTest, BrowseCreateFileGeneratesTheChosenFileAndCancelKeepsEverything) {
     const QByteArray bytes = SmallFileBytes();
     const QString path = MakeFile("chosen.bin", bytes);
-    SetStatusText(QStringLiteral("old status"));
+    SetStatus(QStringLiteral("old status"));
     AnswerFileDialogDuring(path, [] { Click(ButtonCreateBrowse); });
-    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
     ExpectFieldsAre(bytes);
-    EXPECT_EQ(GetStatusText(), QString());
+    EXPECT_EQ(StatusText(), QString());
 
-    SetStatusText(QStringLiteral("old status"));
+    SetStatus(QStringLiteral("old status"));
     AnswerFileDialogDuring(QString(), [] { Click(ButtonCreateBrowse); });
-    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
     ExpectFieldsAre(bytes);
-    EXPECT_EQ(GetStatusText(), QString());
+    EXPECT_EQ(StatusText(), QString());
 }
 
 }  // namespace

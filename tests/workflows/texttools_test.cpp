@@ -4,11 +4,15 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "shell/widget_ops.h"
+#include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "texttools/transforms.h"
 
 namespace {
+
+// The transforms, with the texts as the editors and the clipboard hand them over.
+QString Strike(const QString& text) { return ToQString(StrikeText(FromQString(text))); }
+QString Rotate(const QString& text) { return ToQString(Rot13(FromQString(text))); }
 
 const QString M{QChar(STRIKE_MARK)};
 
@@ -36,17 +40,17 @@ TEST(StrikeText, Table) {
          " " + M + QString::fromUtf16(u"é") + M + QString::fromUtf16(u"\u044F") + M + "   "},
     };
     for (const TransformCase& c : cases) {
-        EXPECT_EQ(StrikeText(c.input), c.output) << c.name;
+        EXPECT_EQ(Strike(c.input), c.output) << c.name;
     }
 }
 
 // Striking the output again puts a second mark behind every character of it, marks included.
 TEST(StrikeText, StrikingTwice) {
-    const QString once = StrikeText("ab");
+    const QString once = Strike("ab");
     QString twice = " " + M;
     for (QChar c : once) twice += QString(c) + M;
     twice += "   ";
-    EXPECT_EQ(StrikeText(once), twice);
+    EXPECT_EQ(Strike(once), twice);
     EXPECT_EQ(twice.size(), 2 + 2 * once.size() + 3);
 }
 
@@ -67,7 +71,7 @@ TEST(Rot13, Table) {
         {"surrogate pair", QString::fromUtf16(u"\U0001D11Ea"), QString::fromUtf16(u"\U0001D11En")},
     };
     for (const TransformCase& c : cases) {
-        EXPECT_EQ(Rot13(c.input), c.output) << c.name;
+        EXPECT_EQ(Rotate(c.input), c.output) << c.name;
     }
 }
 
@@ -75,9 +79,9 @@ TEST(Rot13, Table) {
 TEST(Rot13, TwiceGivesBackTheInput) {
     QString every;
     for (int u = 0; u <= 0xFFFF; ++u) every += QChar(char16_t(u));
-    const QString once = Rot13(every);
+    const QString once = Rotate(every);
     EXPECT_NE(once, every);
-    EXPECT_EQ(Rot13(once), every);
+    EXPECT_EQ(Rotate(once), every);
 }
 
 // ---- Buttons ---------------------------------------------------------------------------------
@@ -96,8 +100,8 @@ void Type(WidgetId editor, const QString& text) {
 TEST_F(WorkflowTest, StrikeWithAutoClipboardOnAndOff) {
     for (bool automatic : {false, true}) {
         SCOPED_TRACE(automatic ? "Auto Clipboard ticked" : "Auto Clipboard clear");
-        SetWidgetText(EditorStrikeInput, QString());
-        SetWidgetText(EditorStrikeOutput, QStringLiteral("old result"));
+        SetText(EditorStrikeInput, QString());
+        SetText(EditorStrikeOutput, QStringLiteral("old result"));
         if (GetCheckState(CheckAutoClipboard) != automatic) Click(CheckAutoClipboard);
         SetClipboard(QStringLiteral("untouched"));
         // Typed across two lines: the editor gives LF between them.
@@ -107,7 +111,7 @@ TEST_F(WorkflowTest, StrikeWithAutoClipboardOnAndOff) {
         const QString expected = " " + M + "a" + M + "b" + M + "\n" + M + "c" + M + "   ";
         std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonStrike); });
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(GetWidgetText(EditorStrikeOutput), expected);
+        EXPECT_EQ(WidgetText(EditorStrikeOutput), expected);
         EXPECT_EQ(Clipboard(), automatic ? expected : QStringLiteral("untouched"));
     }
 }
@@ -115,14 +119,14 @@ TEST_F(WorkflowTest, StrikeWithAutoClipboardOnAndOff) {
 TEST_F(WorkflowTest, StrikeOfEmptyInputSaysErrorAndStrikesAllTheSame) {
     for (bool automatic : {false, true}) {
         SCOPED_TRACE(automatic ? "Auto Clipboard ticked" : "Auto Clipboard clear");
-        SetWidgetText(EditorStrikeOutput, QStringLiteral("old result"));
+        SetText(EditorStrikeOutput, QStringLiteral("old result"));
         if (GetCheckState(CheckAutoClipboard) != automatic) Click(CheckAutoClipboard);
         SetClipboard(QStringLiteral("untouched"));
         ShowTabOf(ButtonStrike);
         QString outputWhileBoxOpen;
         std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
             [] { Click(ButtonStrike); },
-            [&] { outputWhileBoxOpen = GetWidgetText(EditorStrikeOutput); });
+            [&] { outputWhileBoxOpen = WidgetText(EditorStrikeOutput); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, QStringLiteral("Error"));
         EXPECT_EQ(boxes[0].text, QStringLiteral("Nothing to encode"));
@@ -132,20 +136,20 @@ TEST_F(WorkflowTest, StrikeOfEmptyInputSaysErrorAndStrikesAllTheSame) {
         // The old result is gone before the box asks.
         EXPECT_EQ(outputWhileBoxOpen, QString());
         const QString struckNothing = " " + M + "   ";
-        EXPECT_EQ(GetWidgetText(EditorStrikeOutput), struckNothing);
+        EXPECT_EQ(WidgetText(EditorStrikeOutput), struckNothing);
         EXPECT_EQ(Clipboard(), automatic ? struckNothing : QStringLiteral("untouched"));
     }
 }
 
 TEST_F(WorkflowTest, StrikeClipboardButtonsAndNewText) {
-    SetWidgetText(EditorStrikeOutput, QStringLiteral("previous result"));
+    SetText(EditorStrikeOutput, QStringLiteral("previous result"));
     SetClipboard(QString::fromUtf16(u"from outside \U0001F600"));
     Click(ButtonStrikeFromClipboard);
-    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QString::fromUtf16(u"from outside \U0001F600"));
-    EXPECT_EQ(GetWidgetText(EditorStrikeOutput), QStringLiteral("previous result"));
+    EXPECT_EQ(WidgetText(EditorStrikeInput), QString::fromUtf16(u"from outside \U0001F600"));
+    EXPECT_EQ(WidgetText(EditorStrikeOutput), QStringLiteral("previous result"));
 
     Click(ButtonStrike);
-    const QString struck = GetWidgetText(EditorStrikeOutput);
+    const QString struck = WidgetText(EditorStrikeOutput);
     SetClipboard(QStringLiteral("something else"));
     Click(ButtonStrikeToClipboard);
     EXPECT_EQ(Clipboard(), struck);
@@ -153,12 +157,12 @@ TEST_F(WorkflowTest, StrikeClipboardButtonsAndNewText) {
     // An empty clipboard empties the input.
     QGuiApplication::clipboard()->clear();
     Click(ButtonStrikeFromClipboard);
-    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QString());
+    EXPECT_EQ(WidgetText(EditorStrikeInput), QString());
 
-    SetWidgetText(EditorStrikeInput, QStringLiteral("in"));
+    SetText(EditorStrikeInput, QStringLiteral("in"));
     Click(ButtonNewText);
-    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QString());
-    EXPECT_EQ(GetWidgetText(EditorStrikeOutput), QString());
+    EXPECT_EQ(WidgetText(EditorStrikeInput), QString());
+    EXPECT_EQ(WidgetText(EditorStrikeOutput), QString());
 
     // The empty output goes out as it is.
     Click(ButtonStrikeToClipboard);
@@ -170,7 +174,7 @@ TEST_F(WorkflowTest, Rot13ButtonsAndClipboard) {
     Type(EditorRot13Input, QStringLiteral("Hello, World!"));
     std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonRot13); });
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(GetWidgetText(EditorRot13Output), QStringLiteral("Uryyb, Jbeyq!"));
+    EXPECT_EQ(WidgetText(EditorRot13Output), QStringLiteral("Uryyb, Jbeyq!"));
     EXPECT_EQ(Clipboard(), QStringLiteral("untouched"));
 
     Click(ButtonRot13ToClipboard);
@@ -178,20 +182,20 @@ TEST_F(WorkflowTest, Rot13ButtonsAndClipboard) {
 
     // From Clipboard replaces the input and clears the old result; decoding gives the text back.
     Click(ButtonRot13FromClipboard);
-    EXPECT_EQ(GetWidgetText(EditorRot13Input), QStringLiteral("Uryyb, Jbeyq!"));
-    EXPECT_EQ(GetWidgetText(EditorRot13Output), QString());
+    EXPECT_EQ(WidgetText(EditorRot13Input), QStringLiteral("Uryyb, Jbeyq!"));
+    EXPECT_EQ(WidgetText(EditorRot13Output), QString());
     Click(ButtonRot13);
-    EXPECT_EQ(GetWidgetText(EditorRot13Output), QStringLiteral("Hello, World!"));
+    EXPECT_EQ(WidgetText(EditorRot13Output), QStringLiteral("Hello, World!"));
 
     Click(ButtonRot13Clear);
-    EXPECT_EQ(GetWidgetText(EditorRot13Input), QString());
-    EXPECT_EQ(GetWidgetText(EditorRot13Output), QString());
+    EXPECT_EQ(WidgetText(EditorRot13Input), QString());
+    EXPECT_EQ(WidgetText(EditorRot13Output), QString());
 
     // An empty input empties the output without a word.
-    SetWidgetText(EditorRot13Output, QStringLiteral("old"));
+    SetText(EditorRot13Output, QStringLiteral("old"));
     boxes = CloseMessageBoxesDuring([] { Click(ButtonRot13); });
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(GetWidgetText(EditorRot13Output), QString());
+    EXPECT_EQ(WidgetText(EditorRot13Output), QString());
     Click(ButtonRot13ToClipboard);
     EXPECT_EQ(Clipboard(), QString());
 }
@@ -202,17 +206,17 @@ TEST_F(WorkflowTest, ClipboardTextKeepsEveryCharacterThroughTheEditors) {
     const QString input = QString::fromUtf16(u"a\u00A0b\u2028c\nd\U0001F600\te");
     SetClipboard(input);
     Click(ButtonRot13FromClipboard);
-    EXPECT_EQ(GetWidgetText(EditorRot13Input), input);
+    EXPECT_EQ(WidgetText(EditorRot13Input), input);
     Click(ButtonRot13);
     Click(ButtonRot13ToClipboard);
-    EXPECT_EQ(Clipboard(), Rot13(input));
+    EXPECT_EQ(Clipboard(), Rotate(input));
 
     SetClipboard(input);
     Click(ButtonStrikeFromClipboard);
-    EXPECT_EQ(GetWidgetText(EditorStrikeInput), input);
+    EXPECT_EQ(WidgetText(EditorStrikeInput), input);
     Click(ButtonStrike);
     Click(ButtonStrikeToClipboard);
-    EXPECT_EQ(Clipboard(), StrikeText(input));
+    EXPECT_EQ(Clipboard(), Strike(input));
 }
 
 }  // namespace

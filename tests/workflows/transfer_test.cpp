@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 #include <QUrl>
 
-#include "shell/widget_ops.h"
+#include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
-#include "workflows/checksum_rows.h"
+#include "ui/checksum_rows.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 const QByteArray kBytes("drop and copy\n");
 const QString kHint = QStringLiteral("Use Ctrl + V in your application");
-const QString kEol = QString::fromLatin1(PLATFORM_LINE_END);
+const QString kEol = QString::fromUtf16(PLATFORM_LINE_END);
 
 QString ClipboardNow() { return QGuiApplication::clipboard()->text(); }
 
@@ -22,6 +22,12 @@ QString Field(WidgetId check) {
         if (row.check == check) return OracleDigest(kBytes, row.algorithm, row.bits);
     }
     return QString();
+}
+
+std::vector<WidgetId> AllChecks() {
+    std::vector<WidgetId> checks;
+    for (const ChecksumRow& row : CHECKSUM_ROWS) checks.push_back(row.check);
+    return checks;
 }
 
 // ---- Clipboard report ----------------------------------------------------------------------
@@ -39,10 +45,7 @@ std::vector<ReportCase> ReportCases() {
         {"NothingTicked", true, {}, false, QString()},
         {"Md5AndSha3_512", true, {CheckSha3_512, CheckMd5}, false,
          "MD5:  " + Field(CheckMd5) + kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
-        {"AllTen", true,
-         {CheckMd5, CheckSha1, CheckSha2_224, CheckSha2_256, CheckSha2_384, CheckSha2_512,
-          CheckSha3_224, CheckSha3_256, CheckSha3_384, CheckSha3_512},
-         true,
+        {"AllTen", true, AllChecks(), true,
          "MD5:  " + Field(CheckMd5) + kEol + "SHA1: " + Field(CheckSha1) + kEol +
              "SHA-2 224: " + Field(CheckSha2_224) + kEol + "SHA-2 256: " + Field(CheckSha2_256) +
              kEol + "SHA-2 384: " + Field(CheckSha2_384) + kEol + "SHA-2 512: " +
@@ -64,7 +67,7 @@ class ClipboardReport : public WorkflowTest, public ::testing::WithParamInterfac
 TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
     const ReportCase& c = GetParam();
     if (c.generate) {
-        SetWidgetText(StringCreateFile, MakeFile("report.txt", kBytes));
+        SetText(StringCreateFile, MakeFile("report.txt", kBytes));
         Click(ButtonGenerate);
     }
     for (WidgetId box : c.ticks) Click(box);
@@ -121,22 +124,22 @@ QMimeData* FilesAndText(const QStringList& files, const QString& text) {
 }
 
 void ExpectGenerated(const QString& path) {
-    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
-    EXPECT_EQ(GetWidgetText(StringCheckFile), path);
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        EXPECT_EQ(GetWidgetText(row.result), OracleDigest(kBytes, row.algorithm, row.bits))
+        EXPECT_EQ(WidgetText(row.result), OracleDigest(kBytes, row.algorithm, row.bits))
             << row.reportLabel;
     }
-    EXPECT_EQ(GetWidgetText(StringExpected), QString());
-    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+    EXPECT_EQ(WidgetText(StringExpected), QString());
+    EXPECT_EQ(WidgetText(TextVerifyResult), QString());
     EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 }
 
 // Leaves a verdict and an expected text behind, which every drop must reset.
 void LeaveOldVerdict() {
-    SetWidgetText(StringExpected, QStringLiteral("old expected"));
-    ShowVerifyResult(QStringLiteral("old verdict"), VERIFY_COLOR_MISMATCH);
+    SetText(StringExpected, QStringLiteral("old expected"));
+    ShowVerifyResult(u"old verdict", VERIFY_COLOR_MISMATCH);
 }
 
 void PrintTo(Over over, std::ostream* os) { *os << int(over); }
@@ -145,7 +148,7 @@ class FileDrop : public WorkflowTest, public ::testing::WithParamInterface<Over>
 
 TEST_P(FileDrop, LocalFileIsGeneratedWhereverItIsDropped) {
     const QString path = MakeFile("dropped.txt", kBytes);
-    SetWidgetText(StringCreateFile, QStringLiteral("/some/previous/path"));
+    SetText(StringCreateFile, QStringLiteral("/some/previous/path"));
     LeaveOldVerdict();
     const QPoint at = PointOver(GetParam());
     DropOnMainWindow(at, FilesAndText({path}, QString()));
@@ -181,11 +184,11 @@ TEST_F(WorkflowTest, DroppedFileNameKeepsItsSpaces) {
 TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
     const QString first = MakeFile("one.txt", kBytes);
     const QString second = MakeFile("two.txt", kBytes);
-    SetWidgetText(StringResultMd5, QStringLiteral("stale"));
+    SetText(StringResultMd5, QStringLiteral("stale"));
     DropOnMainWindow(PointOver(Over::Window), FilesAndText({first, second}, QString()));
-    EXPECT_EQ(GetWidgetText(StringCreateFile), first + "\n" + second);
-    EXPECT_EQ(GetWidgetText(StringCheckFile), first + "\n" + second);
-    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(GetWidgetText(row.result), QString());
+    EXPECT_EQ(WidgetText(StringCreateFile), first + "\n" + second);
+    EXPECT_EQ(WidgetText(StringCheckFile), first + "\n" + second);
+    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 }
 
@@ -209,19 +212,19 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SetWidgetText(StringCreateFile, path);
+        SetText(StringCreateFile, path);
         LeaveOldVerdict();
         std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
             [&] { DropOnMainWindow(PointOver(c.over), FilesAndText({}, c.dropped)); });
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(GetWidgetText(StringExpected), c.shownExpected);
-        EXPECT_EQ(GetWidgetText(StringCreateFile), path);
+        EXPECT_EQ(WidgetText(StringExpected), c.shownExpected);
+        EXPECT_EQ(WidgetText(StringCreateFile), path);
         if (c.match != nullptr) {
-            EXPECT_EQ(GetWidgetText(TextVerifyResult),
+            EXPECT_EQ(WidgetText(TextVerifyResult),
                       QStringLiteral("OK - %1 Match").arg(QLatin1String(c.match)));
             EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MATCH);
         } else {
-            EXPECT_EQ(GetWidgetText(TextVerifyResult), "This checksum does not match for " + path);
+            EXPECT_EQ(WidgetText(TextVerifyResult), "This checksum does not match for " + path);
             EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MISMATCH);
         }
     }
@@ -234,30 +237,30 @@ TEST_F(WorkflowTest, TextDropWithoutFileAsksForOne) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("No file"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("Select a file to check"));
-    EXPECT_EQ(GetWidgetText(StringExpected), QStringLiteral("abcd"));
-    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+    EXPECT_EQ(WidgetText(StringExpected), QStringLiteral("abcd"));
+    EXPECT_EQ(WidgetText(TextVerifyResult), QString());
 }
 
 // The strike editor takes dropped text itself, where it is dropped; the checksum workflows
 // never see it.
 TEST_F(WorkflowTest, TextDroppedOnTheStrikeEditorGoesIntoTheEditor) {
-    SetWidgetText(StringCreateFile, MakeFile("kept.txt", kBytes));
-    SetWidgetText(StringExpected, QStringLiteral("kept"));
+    SetText(StringCreateFile, MakeFile("kept.txt", kBytes));
+    SetText(StringExpected, QStringLiteral("kept"));
     ShowTabOf(EditorStrikeInput);
     QWidget* editor = WidgetOf(EditorStrikeInput);
     const QPoint at = editor->mapTo(MainWindow(), editor->rect().center());
     std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
         [&] { DropOnMainWindow(at, FilesAndText({}, QStringLiteral("dropped words"))); });
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(GetWidgetText(EditorStrikeInput), QStringLiteral("dropped words"));
-    EXPECT_EQ(GetWidgetText(StringExpected), QStringLiteral("kept"));
-    EXPECT_EQ(GetWidgetText(TextVerifyResult), QString());
+    EXPECT_EQ(WidgetText(EditorStrikeInput), QStringLiteral("dropped words"));
+    EXPECT_EQ(WidgetText(StringExpected), QStringLiteral("kept"));
+    EXPECT_EQ(WidgetText(TextVerifyResult), QString());
 }
 
 // ---- Drag-out --------------------------------------------------------------------------------
 
 TEST_F(WorkflowTest, DragOutOffersTheRowTextAsPlainTextForCopy) {
-    SetWidgetText(StringCreateFile, MakeFile("drag.txt", kBytes));
+    SetText(StringCreateFile, MakeFile("drag.txt", kBytes));
     Click(ButtonGenerate);
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         SCOPED_TRACE(row.reportLabel);

@@ -18,7 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "digest/registry.h"
-#include "shell/ids.h"
+#include "tests/ui_text.h"
+#include "ui/ids.h"
 
 // Failure messages show texts as text, with every code unit outside printable ASCII escaped.
 void PrintTo(const QString& text, std::ostream* os);

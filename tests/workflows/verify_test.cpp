@@ -3,9 +3,9 @@
 #include <QImage>
 #include <QLabel>
 
-#include "shell/widget_ops.h"
+#include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
-#include "workflows/checksum_rows.h"
+#include "ui/checksum_rows.h"
 #include "workflows/verify.h"
 
 namespace {
@@ -29,11 +29,11 @@ QColor ShownBackground(WidgetId id) {
     return image.pixelColor(2, image.height() / 2);
 }
 
-void ExpectVerdict(const QString& text, const QString& status, const QColor& colour) {
-    EXPECT_EQ(GetWidgetText(TextVerifyResult), text);
-    EXPECT_EQ(GetStatusText(), status);
+void ExpectVerdict(const QString& text, const QString& status, Colour colour) {
+    EXPECT_EQ(WidgetText(TextVerifyResult), text);
+    EXPECT_EQ(StatusText(), status);
     EXPECT_EQ(GetWidgetBackground(TextVerifyResult), colour);
-    EXPECT_EQ(ShownBackground(TextVerifyResult).rgb(), colour.rgb());
+    EXPECT_EQ(ShownBackground(TextVerifyResult).rgb(), ToQColor(colour).rgb());
 }
 
 void ExpectMatch(const char* name) {
@@ -101,8 +101,8 @@ class VerifyExpected : public WorkflowTest, public ::testing::WithParamInterface
 
 TEST_P(VerifyExpected, VerdictTextColourAndStatus) {
     const QString path = MakeFile("checked.txt", kFileBytes);
-    SetWidgetText(StringCreateFile, path);
-    SetWidgetText(StringExpected, GetParam().expected());
+    SetText(StringCreateFile, path);
+    SetText(StringExpected, GetParam().expected());
     std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); });
     EXPECT_TRUE(boxes.empty());
     if (GetParam().match != nullptr) {
@@ -118,9 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, VerifyExpected, ::testing::ValuesIn(ExpectedCase
                          });
 
 TEST_F(WorkflowTest, CheckWithoutFileShowsNoFileEvenWithCheckFileSet) {
-    SetWidgetText(StringCheckFile, MakeFile("only-here.txt", kFileBytes));
-    SetWidgetText(StringExpected, Digest("MD5"));
-    ShowVerifyResult(QStringLiteral("old verdict"), VERIFY_COLOR_MATCH);
+    SetText(StringCheckFile, MakeFile("only-here.txt", kFileBytes));
+    SetText(StringExpected, Digest("MD5"));
+    ShowVerifyResult(u"old verdict", VERIFY_COLOR_MATCH);
     ShowTabOf(ButtonCheck);
     std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); });
     ASSERT_EQ(boxes.size(), 1u);
@@ -142,8 +142,8 @@ TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
     for (const QString& path : paths) {
         for (const QString& expected : expectedTexts) {
             SCOPED_TRACE((path + " / '" + expected + "'").toStdString());
-            SetWidgetText(StringCreateFile, path);
-            SetWidgetText(StringExpected, expected);
+            SetText(StringCreateFile, path);
+            SetText(StringExpected, expected);
             std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); });
             EXPECT_TRUE(boxes.empty());
             ExpectNoMatch(path);
@@ -154,34 +154,34 @@ TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
 // The file picked on the Check tab becomes the file of both tabs, so Check verifies it.
 TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     const QString old = MakeFile("old.txt", QByteArray("something else"));
-    SetWidgetText(StringCreateFile, old);
+    SetText(StringCreateFile, old);
     const QString path = MakeFile("picked.txt", kFileBytes);
     ShowTabOf(ButtonCheckBrowse);
-    SetStatusText(QStringLiteral("old status"));
+    SetStatus(QStringLiteral("old status"));
     AnswerFileDialogDuring(path, [] { Click(ButtonCheckBrowse); });
-    EXPECT_EQ(GetWidgetText(StringCheckFile), path);
-    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
-    EXPECT_EQ(GetStatusText(), QString());
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
+    EXPECT_EQ(StatusText(), QString());
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        EXPECT_EQ(GetWidgetText(row.result), OracleDigest(kFileBytes, row.algorithm, row.bits));
+        EXPECT_EQ(WidgetText(row.result), OracleDigest(kFileBytes, row.algorithm, row.bits));
     }
-    SetWidgetText(StringExpected, Digest("SHA2 384"));
+    SetText(StringExpected, Digest("SHA2 384"));
     Click(ButtonCheck);
     ExpectMatch("SHA2 384");
 
     // Cancelling changes nothing but the status text.
     AnswerFileDialogDuring(QString(), [] { Click(ButtonCheckBrowse); });
-    EXPECT_EQ(GetWidgetText(StringCheckFile), path);
-    EXPECT_EQ(GetWidgetText(StringCreateFile), path);
-    EXPECT_EQ(GetWidgetText(TextVerifyResult), QStringLiteral("OK - SHA2 384 Match"));
-    EXPECT_EQ(GetStatusText(), QString());
+    EXPECT_EQ(WidgetText(StringCheckFile), path);
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
+    EXPECT_EQ(WidgetText(TextVerifyResult), QStringLiteral("OK - SHA2 384 Match"));
+    EXPECT_EQ(StatusText(), QString());
 
     // Another file: the green verdict was about the previous one and goes; the pasted checksum
     // stays for the next Check, which now tells the truth about the new file.
     AnswerFileDialogDuring(old, [] { Click(ButtonCheckBrowse); });
-    EXPECT_EQ(GetWidgetText(StringCreateFile), old);
+    EXPECT_EQ(WidgetText(StringCreateFile), old);
     ExpectVerdict(QString(), QString(), VERIFY_COLOR_NEUTRAL);
-    EXPECT_EQ(GetWidgetText(StringExpected), Digest("SHA2 384"));
+    EXPECT_EQ(WidgetText(StringExpected), Digest("SHA2 384"));
     Click(ButtonCheck);
     ExpectNoMatch(old);
 }

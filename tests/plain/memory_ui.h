@@ -1,0 +1,37 @@
+// A second implementation of the widget operations, in memory and without a toolkit: widgets are
+// records by id, message boxes and drags are recorded, the open-file dialog answers what the
+// test set, and jobs for the window's thread wait in a queue until the test runs them. It lets
+// the workflows and text tools run as the plain C++ they are.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/ids.h"
+#include "ui/widget_ops.h"
+
+namespace memory_ui {
+
+// Every widget empty, unticked and enabled with no background; nothing on the clipboard, no
+// message, no drag, no dialog answer, no waiting job.
+void Reset();
+void SetChecked(WidgetId widget, bool checked);
+
+struct Message {
+    std::u16string title;
+    std::u16string text;
+};
+const std::vector<Message>& Messages();
+
+struct Drag {
+    WidgetId source;
+    std::u16string text;
+};
+const std::vector<Drag>& Drags();
+
+// What the next open-file dialog answers (empty: cancelled).
+void AnswerFileDialog(const std::u16string& path);
+// Runs the jobs RunOnUiThread queued, in order, including those they queue themselves.
+void RunQueuedJobs();
+
+} // namespace memory_ui

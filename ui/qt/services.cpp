@@ -1,0 +1,103 @@
+// The platform services of the widget operations over Qt: message box, clipboard, open-file
+// dialog, text drag, file names and the event loop.
+#include "ui/widget_ops.h"
+
+#include <deque>
+#include <mutex>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDrag>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+
+#include "ui/qt/text.h"
+#include "ui/qt/widget_registry.h"
+
+void ShowMessageBox(const std::u16string& title, const std::u16string& text) {
+    QMessageBox box(QMessageBox::NoIcon, ToQString(title), ToQString(text), QMessageBox::Ok,
+                    MainWindowWidget());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+}
+
+std::u16string GetClipboardText() {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return {};
+    }
+    const QMimeData* mime = clipboard->mimeData(QClipboard::Clipboard);
+    return mime != nullptr && mime->hasText() ? FromQString(mime->text()) : std::u16string();
+}
+
+void SetClipboardText(const std::u16string& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(ToQString(text), QClipboard::Clipboard);
+    }
+}
+
+std::u16string AskOpenFileName() {
+    // The dialog does not change the process's current directory; the path has no length limit.
+    return FromQString(QFileDialog::getOpenFileName(MainWindowWidget(), QString(), QString(),
+                                                    QStringLiteral("All files (*)")));
+}
+
+void StartTextDrag(WidgetId source, const std::u16string& text) {
+    QWidget* widget = WidgetById(source);
+    if (text.empty() || widget == nullptr) {
+        return;
+    }
+    auto* drag = new QDrag(widget);
+    auto* mime = new QMimeData();
+    mime->setText(ToQString(text));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    drag->deleteLater();
+}
+
+std::filesystem::path LocalFilePath(const std::u16string& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(ToQString(path).toStdWString());
+#else
+    // File names are bytes here; encodeName gives the bytes Qt's own file classes would use.
+    return std::filesystem::path(QFile::encodeName(ToQString(path)).toStdString());
+#endif
+}
+
+namespace {
+
+// Jobs for the window's thread wait here, in the order they came, and one queued call on the
+// application object drains them. The queue has a lock of its own, so the handing over is visible
+// to thread checkers that cannot see inside the toolkit, and a burst of jobs costs one event.
+std::mutex g_jobs_lock;
+std::deque<std::function<void()>> g_jobs;
+
+void RunWaitingJobs() {
+    std::deque<std::function<void()>> jobs;
+    {
+        const std::lock_guard<std::mutex> lock(g_jobs_lock);
+        jobs.swap(g_jobs);
+    }
+    for (std::function<void()>& job : jobs) {
+        job();
+    }
+}
+
+} // namespace
+
+void RunOnUiThread(std::function<void()> job) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || !job) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(g_jobs_lock);
+    g_jobs.push_back(std::move(job));
+    if (g_jobs.size() == 1) {
+        // A queued call on the application object runs on the thread that owns it, the window's.
+        QMetaObject::invokeMethod(application, RunWaitingJobs, Qt::QueuedConnection);
+    }
+}
