@@ -19,51 +19,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 // ---- Routines -----------------------------------------------------------------------------
-
-// Each compresses `count` blocks into two chaining states at once: MD5's and SHA-1's, or two
-// SHA-256 states (SHA-224's and SHA-256's), or two SHA-512 states (SHA-384's and SHA-512's).
-using Md5Sha1BlocksFn = void (*)(uint32_t md5_state[4], uint32_t sha1_state[5],
-                                 const uint8_t* blocks, size_t count);
-using Sha256x2BlocksFn = void (*)(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
-                                  size_t count);
-using Sha512x2BlocksFn = void (*)(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
-                                  size_t count);
-
-// Absorbs into up to KECCAK_MULTI_MAX Keccak states at once (two for the two-lane routines,
-// four for the four-lane ones). State j (25 words, lane (x, y) at word x + 5y, as in
-// Sha3State) absorbs count[j] blocks of rate[j] bytes each (a multiple of 8, at most 168) from
-// blocks[j] onwards, running Keccak-f[1600] after each block. The states run in step; a state
-// whose blocks are done sits idle while the others go on, so a call costs as many vector
-// permutations as the largest count. A state with count 0 is neither read nor written (its
-// pointers may be null). The blocks are only read and need no alignment.
-inline constexpr size_t KECCAK_MULTI_MAX = 4;
-using KeccakMultiAbsorbFn = void (*)(uint64_t* const states[], const uint8_t* const blocks[],
-                                     const size_t count[], const uint32_t rate[]);
-
+// The routine types and the routines themselves are declared with the kernel table
+// (digest/dispatch.h), which holds one row per routine. The features each x86-64 routine needs,
+// as its row gives them:
 #if defined(__x86_64__) || defined(_M_X64)
-// digest/arch/x86/<routine>_<isa>.cpp, each compiled for its instruction set and only called
-// when cpu_features() reports every feature it needs. The AVX2 forms are for CPUs without
-// AVX-512; where AVX-512 is present its forms are the faster ones.
-void md5sha1_blocks_shani(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
-                          size_t count);
-void sha256x2_blocks_shani(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
-                           size_t count);
-void sha512x2_blocks_avx2(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
-                          size_t count);
-void sha512x2_blocks_avx512(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
-                            size_t count);
-void keccakx4_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
-                          const size_t count[], const uint32_t rate[]);
-void keccakx4_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
-                              const size_t count[], const uint32_t rate[]);
-void keccakx2_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
-                          const size_t count[], const uint32_t rate[]);
-void keccakx2_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
-                              const size_t count[], const uint32_t rate[]);
-
-// The features each routine needs.
 inline constexpr uint32_t MD5SHA1_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41 | CPU_BMI1;
 inline constexpr uint32_t SHA256X2_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41;
 inline constexpr uint32_t SHA512X2_AVX2_FEATURES = CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2;
@@ -132,3 +95,10 @@ void fused_sha3_init(FusedSha3* fused, const uint32_t bits[], uint32_t members,
 void fused_sha3_update(FusedSha3* fused, const uint8_t* bytes, uint64_t length);
 // Pads member j's last block and writes its digest (100 - rate / 2 bytes) to `destination`.
 void fused_sha3_final(FusedSha3* fused, uint32_t j, uint8_t* destination);
+
+// ---- The one-pass job ---------------------------------------------------------------------
+
+// The fused operations digest_file_multi runs for `requests` under the installed kernels, one
+// per fused group: a group is fused when all its members are asked for and the installed fused
+// routine costs less than the members apart. For tests and benchmarks.
+std::vector<KernelOp> digest_multi_fused_ops(std::span<const DigestRequest> requests);

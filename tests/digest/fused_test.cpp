@@ -1,8 +1,8 @@
 // The fused routines, which compute several digests of the same bytes in one pass, against the
-// single routines and units (which the vector tests hold to the official digests): the routines
-// from arbitrary states over several blocks, and the contexts over every length up to a few
-// blocks past each rate at every alignment and over many pieces of random sizes. A routine the
-// CPU cannot run is skipped with a message.
+// single routines and units (which the vector tests hold to the official digests): every fused
+// row of the kernel table from arbitrary states over several blocks, and the contexts over every
+// length up to a few blocks past each rate at every alignment and over many pieces of random sizes.
+// A routine the CPU cannot run is skipped with a message. Then which groups the one-pass job fuses.
 #include "digest/fused.h"
 
 #include "digest_test_support.h"
@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__x86_64__) || defined(_M_X64)
-
 namespace {
 
 bool cpu_has(uint32_t required) {
@@ -30,9 +28,24 @@ std::string seed_trace(uint64_t seed) {
 }
 
 // ---- Routines -----------------------------------------------------------------------------
+// Every fused row of the kernel table, the portable ones (the singles in turn) included.
+
+std::vector<const KernelRow*> fused_rows() {
+    std::vector<const KernelRow*> rows;
+    for (const KernelRow& row : kernel_table) {
+        if (kernel_op_fused(row.op))
+            rows.push_back(&row);
+    }
+    return rows;
+}
+
+// Skips (with a message) a row whose instructions this CPU lacks.
+#define SKIP_WITHOUT_FEATURES(row)                                                                 \
+    if (!cpu_has((row).features))                                                                  \
+    GTEST_SKIP() << kernel_row_label(row) << ": this CPU lacks its instructions"
 
 // 0 to 9 blocks from an odd address into two random states: each must come out as the single
-// routine leaves it, and the input must stay as it was.
+// portable routine leaves it, and the input must stay as it was.
 template <typename Word, typename Fused, typename Single>
 void compare_pair(Fused fused, Single single, size_t block_bytes) {
     const Bytes storage = random_bytes(1 + 9 * block_bytes, 21);
@@ -56,9 +69,7 @@ void compare_pair(Fused fused, Single single, size_t block_bytes) {
     }
 }
 
-TEST(FusedKernel, Md5Sha1Shani) {
-    if (!cpu_has(MD5SHA1_SHANI_FEATURES))
-        GTEST_SKIP() << "this CPU lacks the SHA extensions or BMI1";
+void compare_md5_sha1(Md5Sha1BlocksFn fused) {
     const Bytes storage = random_bytes(1 + 9 * 64, 25);
     std::mt19937 rng(27);
     for (size_t count = 0; count <= 9; ++count) {
@@ -71,7 +82,7 @@ TEST(FusedKernel, Md5Sha1Shani) {
         std::memcpy(want_md5, md5, sizeof md5);
         std::memcpy(want_sha1, sha1, sizeof sha1);
         Bytes input(storage);
-        md5sha1_blocks_shani(md5, sha1, input.data() + 1, count);
+        fused(md5, sha1, input.data() + 1, count);
         md5_blocks_portable(want_md5, storage.data() + 1, count);
         Bytes copy(storage);
         uint8_t workspace[64];
@@ -82,56 +93,10 @@ TEST(FusedKernel, Md5Sha1Shani) {
     }
 }
 
-TEST(FusedKernel, Sha256x2Shani) {
-    if (!cpu_has(SHA256X2_SHANI_FEATURES))
-        GTEST_SKIP() << "this CPU lacks the SHA extensions";
-    compare_pair<uint32_t>(sha256x2_blocks_shani, sha256_blocks_portable, 64);
-}
-
-TEST(FusedKernel, Sha512x2Avx2) {
-    if (!cpu_has(SHA512X2_AVX2_FEATURES))
-        GTEST_SKIP() << "this CPU lacks AVX2 or BMI2";
-    compare_pair<uint64_t>(sha512x2_blocks_avx2, sha512_blocks_portable, 128);
-}
-
-TEST(FusedKernel, Sha512x2Avx512) {
-    if (!cpu_has(SHA512X2_AVX512_FEATURES))
-        GTEST_SKIP() << "this CPU lacks AVX-512VL or BMI2";
-    compare_pair<uint64_t>(sha512x2_blocks_avx512, sha512_blocks_portable, 128);
-}
-
-struct KeccakVariant {
-    const char* name;
-    KeccakMultiAbsorbFn fn;
-    uint32_t lanes;
-    uint32_t required;
-};
-
-const KeccakVariant k_keccak_variants[] = {
-    {"keccakx4_avx512vl", keccakx4_absorb_avx512vl, 4, KECCAK_MULTI_AVX512VL_FEATURES},
-    {"keccakx4_avx2", keccakx4_absorb_avx2, 4, KECCAK_MULTI_AVX2_FEATURES},
-    {"keccakx2_avx512vl", keccakx2_absorb_avx512vl, 2, KECCAK_MULTI_AVX512VL_FEATURES},
-    {"keccakx2_avx2", keccakx2_absorb_avx2, 2, KECCAK_MULTI_AVX2_FEATURES},
-};
-
-void PrintTo(const KeccakVariant& v, std::ostream* os) {
-    *os << v.name;
-}
-
-class FusedKeccak : public ::testing::TestWithParam<KeccakVariant> {
-  protected:
-    void SetUp() override {
-        if (!cpu_has(GetParam().required)) {
-            GTEST_SKIP() << GetParam().name << ": this CPU lacks its instructions";
-        }
-    }
-};
-
 // Random states, each lane with its own rate (every SHA-3 and SHAKE rate), block count (0 to
 // 6, so lanes fall idle at different points) and odd start: each state as the single routine
 // leaves it; a lane with no blocks is not touched through its null pointers.
-TEST_P(FusedKeccak, LanesMatchTheSingleRoutine) {
-    const KeccakVariant& v = GetParam();
+void compare_keccak_lanes(KeccakMultiAbsorbFn fn, uint32_t lanes) {
     const uint64_t seed = test_seed();
     SCOPED_TRACE(seed_trace(seed));
     std::mt19937_64 rng(seed);
@@ -143,7 +108,7 @@ TEST_P(FusedKeccak, LanesMatchTheSingleRoutine) {
         const uint8_t* block_ptr[KECCAK_MULTI_MAX] = {};
         size_t count[KECCAK_MULTI_MAX] = {};
         uint32_t rate[KECCAK_MULTI_MAX] = {};
-        for (uint32_t j = 0; j < v.lanes; ++j) {
+        for (uint32_t j = 0; j < lanes; ++j) {
             for (auto& w : states[j])
                 w = rng();
             std::memcpy(want[j], states[j], sizeof want[j]);
@@ -156,8 +121,8 @@ TEST_P(FusedKeccak, LanesMatchTheSingleRoutine) {
                 keccak_absorb_portable(want[j], block_ptr[j], count[j], rate[j]);
             }
         }
-        v.fn(state_ptr, block_ptr, count, rate);
-        for (uint32_t j = 0; j < v.lanes; ++j) {
+        fn(state_ptr, block_ptr, count, rate);
+        for (uint32_t j = 0; j < lanes; ++j) {
             ASSERT_EQ(0, std::memcmp(states[j], want[j], sizeof want[j]))
                 << "trial " << trial << ", lane " << j << ": rate " << rate[j] << ", " << count[j]
                 << " blocks";
@@ -165,8 +130,34 @@ TEST_P(FusedKeccak, LanesMatchTheSingleRoutine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, FusedKeccak, ::testing::ValuesIn(k_keccak_variants),
-                         [](const auto& info) { return std::string(info.param.name); });
+class FusedKernel : public ::testing::TestWithParam<const KernelRow*> {};
+
+TEST_P(FusedKernel, MatchesTheSingleRoutines) {
+    const KernelRow& row = *GetParam();
+    SKIP_WITHOUT_FEATURES(row);
+    switch (row.op) {
+    case KernelOp::Md5Sha1Blocks:
+        compare_md5_sha1(kernel_fn<KernelOp::Md5Sha1Blocks>(row));
+        break;
+    case KernelOp::Sha256x2Blocks:
+        compare_pair<uint32_t>(kernel_fn<KernelOp::Sha256x2Blocks>(row), sha256_blocks_portable,
+                               64);
+        break;
+    case KernelOp::Sha512x2Blocks:
+        compare_pair<uint64_t>(kernel_fn<KernelOp::Sha512x2Blocks>(row), sha512_blocks_portable,
+                               128);
+        break;
+    case KernelOp::KeccakX4Absorb:
+    case KernelOp::KeccakX2Absorb:
+        compare_keccak_lanes(row.fn.keccak_multi_absorb, kernel_keccak_lanes(row.op));
+        break;
+    default:
+        FAIL() << kernel_row_label(row) << " is not a fused row";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FusedKernel, ::testing::ValuesIn(fused_rows()),
+                         [](const auto& info) { return kernel_row_label(*info.param); });
 
 // ---- Contexts -----------------------------------------------------------------------------
 
@@ -294,55 +285,48 @@ struct Sha3Group : Group {
     }
 };
 
+// A fused row fed by its context, with the SHA-3 rows over several sets of sizes: all four,
+// three, two, one, and with the two-lane rows more sizes than lanes (in groups of two).
 struct GroupCase {
-    const char* name;
-    uint32_t required;
-    std::unique_ptr<Group> (*make)();
+    std::string name;
+    const KernelRow* row;
+    std::vector<uint32_t> sizes; // SHA-3 members
+    std::unique_ptr<Group> make() const {
+        switch (row->op) {
+        case KernelOp::Md5Sha1Blocks:
+            return std::make_unique<Md5Sha1Group>(kernel_fn<KernelOp::Md5Sha1Blocks>(*row));
+        case KernelOp::Sha256x2Blocks:
+            return std::make_unique<Sha256Group>(kernel_fn<KernelOp::Sha256x2Blocks>(*row));
+        case KernelOp::Sha512x2Blocks:
+            return std::make_unique<Sha512Group>(kernel_fn<KernelOp::Sha512x2Blocks>(*row));
+        default:
+            return std::make_unique<Sha3Group>(row->fn.keccak_multi_absorb,
+                                               kernel_keccak_lanes(row->op), sizes);
+        }
+    }
 };
 
-const GroupCase k_groups[] = {
-    {"md5_sha1_shani", MD5SHA1_SHANI_FEATURES,
-     [] { return std::unique_ptr<Group>(new Md5Sha1Group(md5sha1_blocks_shani)); }},
-    {"sha224_sha256_shani", SHA256X2_SHANI_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha256Group(sha256x2_blocks_shani)); }},
-    {"sha384_sha512_avx2", SHA512X2_AVX2_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha512Group(sha512x2_blocks_avx2)); }},
-    {"sha384_sha512_avx512", SHA512X2_AVX512_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha512Group(sha512x2_blocks_avx512)); }},
-    {"sha3_all_x4_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] {
-         return std::unique_ptr<Group>(
-             new Sha3Group(keccakx4_absorb_avx512vl, 4, {224, 256, 384, 512}));
-     }},
-    {"sha3_all_x4_avx2", KECCAK_MULTI_AVX2_FEATURES,
-     [] {
-         return std::unique_ptr<Group>(
-             new Sha3Group(keccakx4_absorb_avx2, 4, {512, 384, 256, 224}));
-     }},
-    {"sha3_three_x4_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx4_absorb_avx512vl, 4, {384, 224, 512}));
-     }},
-    {"sha3_two_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, 2, {256, 224}));
-     }},
-    {"sha3_two_x2_avx2", KECCAK_MULTI_AVX2_FEATURES,
-     [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx2, 2, {512, 384}));
-     }},
-    {"sha3_all_by_two_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] {
-         return std::unique_ptr<Group>(
-             new Sha3Group(keccakx2_absorb_avx512vl, 2, {224, 512, 256, 384}));
-     }},
-    {"sha3_three_by_two_x2_avx2", KECCAK_MULTI_AVX2_FEATURES,
-     [] {
-         return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx2, 2, {256, 384, 224}));
-     }},
-    {"sha3_one_x2_avx512vl", KECCAK_MULTI_AVX512VL_FEATURES,
-     [] { return std::unique_ptr<Group>(new Sha3Group(keccakx2_absorb_avx512vl, 2, {384})); }},
-};
+std::vector<GroupCase> group_cases() {
+    std::vector<GroupCase> cases;
+    for (const KernelRow* row : fused_rows()) {
+        const std::string label = kernel_row_label(*row);
+        if (kernel_keccak_lanes(row->op) == 0) {
+            cases.push_back({label, row, {}});
+            continue;
+        }
+        const std::vector<std::vector<uint32_t>> sets = {
+            {224, 256, 384, 512}, {384, 224, 512}, {256, 224}, {512}};
+        for (const auto& sizes : sets) {
+            std::string name = label;
+            for (const uint32_t bits : sizes) {
+                name += '_';
+                name += std::to_string(bits);
+            }
+            cases.push_back({name, row, sizes});
+        }
+    }
+    return cases;
+}
 
 void PrintTo(const GroupCase& g, std::ostream* os) {
     *os << g.name;
@@ -350,11 +334,7 @@ void PrintTo(const GroupCase& g, std::ostream* os) {
 
 class FusedContext : public ::testing::TestWithParam<GroupCase> {
   protected:
-    void SetUp() override {
-        if (!cpu_has(GetParam().required)) {
-            GTEST_SKIP() << GetParam().name << ": this CPU lacks its instructions";
-        }
-    }
+    void SetUp() override { SKIP_WITHOUT_FEATURES(*GetParam().row); }
 
     // The fused digests of `size` bytes fed in `pieces`, against each member's single unit.
     void check(const uint8_t* bytes, size_t size, const std::vector<size_t>& pieces,
@@ -414,9 +394,57 @@ TEST_P(FusedContext, ManyPiecesOfRandomSizes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, FusedContext, ::testing::ValuesIn(k_groups),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Groups, FusedContext, ::testing::ValuesIn(group_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- The one-pass job ---------------------------------------------------------------------
+
+bool has_op(const std::vector<KernelOp>& ops, KernelOp op) {
+    return std::find(ops.begin(), ops.end(), op) != ops.end();
+}
+
+// Without the instructions (the portable kernels) every digest runs alone; with this CPU's
+// kernels each group whose fused routine it can run is one job, and a group with a member
+// missing is none. (Whether the texts equal digest_file's is checked by the one-pass tests
+// under every tier and by the vectors through the one-pass entry.)
+TEST(FusedOnePass, GroupsRunFusedWhereTheCpuHasTheRoutines) {
+    // Generate's ten digests.
+    const std::vector<DigestRequest> ten = {
+        {DIGEST_MD5, 0},    {DIGEST_SHA1, 0},   {DIGEST_SHA2, 224}, {DIGEST_SHA2, 256},
+        {DIGEST_SHA2, 384}, {DIGEST_SHA2, 512}, {DIGEST_SHA3, 224}, {DIGEST_SHA3, 256},
+        {DIGEST_SHA3, 384}, {DIGEST_SHA3, 512},
+    };
+    cpu_features_limit(0);
+    register_standard();
+    EXPECT_TRUE(digest_multi_fused_ops(ten).empty()) << "portable kernels";
+
+    cpu_features_limit(~0u);
+    register_standard();
+    const std::vector<KernelOp> ops = digest_multi_fused_ops(ten);
+    std::string chosen;
+    for (const KernelOp op : ops)
+        chosen += std::string(" ") + kernel_op_name(op) + "=" + kernel_chosen(op).name;
+    std::printf("fused jobs for the ten digests on this CPU:%s\n", chosen.c_str());
+#if defined(__x86_64__) || defined(_M_X64)
+    if (cpu_has(SHA256X2_SHANI_FEATURES)) {
+        EXPECT_TRUE(has_op(ops, KernelOp::Sha256x2Blocks));
+    }
+    if (cpu_has(SHA512X2_AVX512_FEATURES)) {
+        EXPECT_TRUE(has_op(ops, KernelOp::Sha512x2Blocks));
+    }
+    if (cpu_has(KECCAK_MULTI_AVX512VL_FEATURES)) {
+        EXPECT_TRUE(has_op(ops, KernelOp::KeccakX4Absorb));
+        const std::vector<KernelOp> two = digest_multi_fused_ops(
+            std::vector<DigestRequest>{{DIGEST_SHA3, 512}, {DIGEST_SHA3, 0}});
+        EXPECT_EQ(two.size(), 1u) << "two SHA-3 sizes";
+    }
+#endif
+    EXPECT_TRUE(digest_multi_fused_ops(std::vector<DigestRequest>{{DIGEST_SHA2, 224},
+                                                                  {DIGEST_SHA2, 384},
+                                                                  {DIGEST_SHA3, 224},
+                                                                  {DIGEST_MD5, 0}})
+                    .empty())
+        << "no group complete";
+}
 
 } // namespace
-
-#endif
