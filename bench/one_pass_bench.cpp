@@ -384,8 +384,8 @@ int main(int argc, char** argv) {
     }
     std::printf("Groups over the same file: one pass through the fused routine against the "
                 "members' digest_file calls in turn (fastest run by wall; its process CPU)\n");
-    std::printf("%-13s %-20s %8s %8s %7s %8s %8s %7s %7s\n", "group", "fused routine",
-                "fused s", "apart s", "wall", "fused cpu", "apart cpu", "cpu", "target");
+    std::printf("%-13s %-20s %8s %8s %7s %8s %8s %7s %7s\n", "group", "fused routine", "fused s",
+                "apart s", "wall", "fused cpu", "apart cpu", "cpu", "target");
     for (const Group& group : k_groups) {
         const std::string key = std::string("group/") + group.name;
         const double fused = reporter.seconds[key + "/fused"];
