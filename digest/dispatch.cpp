@@ -156,7 +156,7 @@ constexpr KernelRow k_kernels[] = {
     {KernelOp::Md5Sha1Blocks,
      "shani",
      MD5SHA1_SHANI_FEATURES,
-     1.26,
+     1.42,
      {.md5sha1_blocks = md5sha1_blocks_shani}},
 #endif
 
@@ -165,25 +165,24 @@ constexpr KernelRow k_kernels[] = {
     {KernelOp::Sha256x2Blocks,
      "shani",
      SHA256X2_SHANI_FEATURES,
-     0.66,
+     0.93,
      {.sha256x2_blocks = sha256x2_blocks_shani}},
 #endif
 
     {KernelOp::Sha512x2Blocks, "portable", 0, 4.12, {.sha512x2_blocks = sha512x2_blocks_portable}},
 #if ORVANE_KERNEL_SHA512X2_AVX2
-    // Measured at 0.91 to 1.0 of the two AVX2 singles apart: no gain, so it carries their cost
-    // (twice the sha512 avx2 row) and the one-pass job keeps the singles.
+    // For CPUs without AVX-512: about 0.83 of the two AVX2 singles apart.
     {KernelOp::Sha512x2Blocks,
      "avx2",
      SHA512X2_AVX2_FEATURES,
-     2.88,
+     2.42,
      {.sha512x2_blocks = sha512x2_blocks_avx2}},
 #endif
 #if ORVANE_KERNEL_SHA512X2_AVX512
     {KernelOp::Sha512x2Blocks,
      "avx512",
      SHA512X2_AVX512_FEATURES,
-     1.42,
+     1.48,
      {.sha512x2_blocks = sha512x2_blocks_avx512}},
 #endif
 
@@ -196,14 +195,14 @@ constexpr KernelRow k_kernels[] = {
     {KernelOp::KeccakX4Absorb,
      "avx2",
      KECCAK_MULTI_AVX2_FEATURES,
-     3.70,
+     3.72,
      {.keccak_multi_absorb = keccakx4_absorb_avx2}},
 #endif
 #if ORVANE_KERNEL_KECCAKX4_AVX512VL
     {KernelOp::KeccakX4Absorb,
      "avx512vl",
      KECCAK_MULTI_AVX512VL_FEATURES,
-     1.70,
+     1.87,
      {.keccak_multi_absorb = keccakx4_absorb_avx512vl}},
 #endif
 
@@ -213,7 +212,8 @@ constexpr KernelRow k_kernels[] = {
      6.08,
      {.keccak_multi_absorb = keccakx2_absorb_portable}},
 #if ORVANE_KERNEL_KECCAKX2_AVX2
-    // Measured no faster than two bmi1 singles: it carries their cost, so it is never preferred.
+    // Measured at 0.92 to 0.95 of two bmi1 singles: too little to count on, so it carries their
+    // cost and the one-pass job keeps the singles (or the four-lane routine).
     {KernelOp::KeccakX2Absorb,
      "avx2",
      KECCAK_MULTI_AVX2_FEATURES,
@@ -224,7 +224,7 @@ constexpr KernelRow k_kernels[] = {
     {KernelOp::KeccakX2Absorb,
      "avx512vl",
      KECCAK_MULTI_AVX512VL_FEATURES,
-     1.84,
+     1.78,
      {.keccak_multi_absorb = keccakx2_absorb_avx512vl}},
 #endif
 };
