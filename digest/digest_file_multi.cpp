@@ -3,6 +3,10 @@
 // their share of the digests from every piece, and a piece is refilled once all of them are done
 // with it.
 //
+// Digests of the same bytes that a fused routine computes together (SHA-224 with SHA-256,
+// SHA-384 with SHA-512, two to four SHA-3 sizes, MD5 with SHA-1) are one job when the CPU has
+// that routine and it costs less than the members apart; the work is spread by those costs.
+//
 // The reader does not hash. Its part is a copy from the page cache (a few percent of the work)
 // or waiting for a disk, and a reader that only reads keeps the disk busy while the workers hash
 // the pieces already in the ring.
