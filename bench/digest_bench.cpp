@@ -192,9 +192,22 @@ std::string row_label(const KernelRow& row) {
 void bm_kernel(benchmark::State& state, const KernelRow* row) {
     uint8_t* bytes = buffer().data();
     uint32_t words[8] = {};
+    uint32_t words_b[8] = {};
     uint64_t lanes[25] = {};
+    uint64_t more_lanes[KECCAK_MULTI_MAX][25] = {};
     uint8_t workspace[64];
     size_t processed = k_buffer_size;
+    // The multi-state Keccak rows: every lane at the cost rate over the same bytes.
+    uint64_t* states[KECCAK_MULTI_MAX];
+    const uint8_t* starts[KECCAK_MULTI_MAX];
+    size_t counts[KECCAK_MULTI_MAX];
+    uint32_t rates[KECCAK_MULTI_MAX];
+    for (size_t j = 0; j < KECCAK_MULTI_MAX; ++j) {
+        states[j] = more_lanes[j];
+        starts[j] = bytes;
+        counts[j] = k_buffer_size / KERNEL_KECCAK_COST_RATE;
+        rates[j] = KERNEL_KECCAK_COST_RATE;
+    }
     for (auto _ : state) {
         switch (row->op) {
         case KernelOp::Crc32Update:
@@ -217,7 +230,24 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
             kernel_fn<KernelOp::KeccakAbsorb>(*row)(lanes, bytes, processed / KERNEL_KECCAK_COST_RATE,
                                                     KERNEL_KECCAK_COST_RATE);
             break;
+        case KernelOp::Md5Sha1Blocks:
+            kernel_fn<KernelOp::Md5Sha1Blocks>(*row)(words, words_b, bytes, k_buffer_size / 64);
+            break;
+        case KernelOp::Sha256x2Blocks:
+            kernel_fn<KernelOp::Sha256x2Blocks>(*row)(words, words_b, bytes, k_buffer_size / 64);
+            break;
+        case KernelOp::Sha512x2Blocks:
+            kernel_fn<KernelOp::Sha512x2Blocks>(*row)(lanes, lanes + 8, bytes,
+                                                      k_buffer_size / 128);
+            break;
+        case KernelOp::KeccakX4Absorb:
+        case KernelOp::KeccakX2Absorb:
+            processed = k_buffer_size / KERNEL_KECCAK_COST_RATE * KERNEL_KECCAK_COST_RATE;
+            row->fn.keccak_multi_absorb(states, starts, counts, rates);
+            break;
         }
+        benchmark::DoNotOptimize(more_lanes);
+        benchmark::DoNotOptimize(words_b);
         benchmark::DoNotOptimize(words);
         benchmark::DoNotOptimize(lanes);
     }

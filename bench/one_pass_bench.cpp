@@ -1,7 +1,9 @@
 // The ten digests of Generate over a file in the page cache: ten digest_file calls against one
 // digest_file_multi call in the same run, as a ratio of wall-clock times, and the peak resident
 // memory of a process that makes the ten digests in one pass, for that file and for a larger
-// sparse one.
+// sparse one. Then each group of digests that a fused routine computes together, over the same
+// file: one digest_file_multi call asking for the group (one job, through the fused routine this
+// CPU has) against digest_file for its members one after the other, by wall and by process CPU.
 //
 //   one_pass_bench [--file-mib=N] [--sparse-gib=N] [google benchmark flags]
 //
@@ -9,6 +11,7 @@
 // 10, 0 skips it) sizes a sparse file, all holes, whose pass is only measured for memory. Each
 // side runs as 3 interleaved repetitions of one pass; the table takes the fastest, since other
 // work on the machine only ever slows a pass down.
+#include "digest/fused.h"
 #include "digest/registry.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +45,24 @@ const DigestRequest k_ten[] = {
     {DIGEST_SHA3, 384}, {DIGEST_SHA3, 512},
 };
 
-constexpr double k_target = 0.55; // one pass / ten calls wanted on a 2-core machine
+constexpr double k_target = 0.40; // one pass / ten calls wanted on a 2-core machine
+
+// The groups a fused routine computes together, with the fused/apart ratio wanted.
+struct Group {
+    const char* name;
+    std::vector<DigestRequest> members;
+    double target;
+};
+
+const Group k_groups[] = {
+    {"MD5+SHA-1", {{DIGEST_MD5, 0}, {DIGEST_SHA1, 0}}, 1.0},
+    {"SHA-224+256", {{DIGEST_SHA2, 224}, {DIGEST_SHA2, 256}}, 0.6},
+    {"SHA-384+512", {{DIGEST_SHA2, 384}, {DIGEST_SHA2, 512}}, 0.7},
+    {"SHA3 x4",
+     {{DIGEST_SHA3, 224}, {DIGEST_SHA3, 256}, {DIGEST_SHA3, 384}, {DIGEST_SHA3, 512}},
+     0.6},
+    {"SHA3-256+224", {{DIGEST_SHA3, 256}, {DIGEST_SHA3, 224}}, 0.6},
+};
 
 std::filesystem::path temp_path(const char* name) {
     const char* tmp = std::getenv("TMPDIR");
@@ -165,6 +185,45 @@ void bm_one_pass(benchmark::State& state) {
     state.counters["process_cpu_s"] = process_cpu_seconds() - cpu;
 }
 
+// The group through one digest_file_multi call (a single job: the fused routine when this CPU
+// has it).
+void bm_group_fused(benchmark::State& state, const Group* group) {
+    const double cpu = process_cpu_seconds();
+    for (auto _ : state) {
+        const DigestMultiResult result = digest_file_multi(g_file, group->members);
+        if (result.outcome != DIGEST_DONE)
+            state.SkipWithError("digest_file_multi failed");
+        benchmark::DoNotOptimize(result.digests.data());
+    }
+    state.counters["process_cpu_s"] = process_cpu_seconds() - cpu;
+}
+
+// The group's members through digest_file one after the other.
+void bm_group_apart(benchmark::State& state, const Group* group) {
+    const double cpu = process_cpu_seconds();
+    for (auto _ : state) {
+        for (const DigestRequest& request : group->members) {
+            const std::string hex = digest_file(g_file, request.algorithm, request.bits);
+            if (hex.empty())
+                state.SkipWithError("digest_file gave no digest");
+            benchmark::DoNotOptimize(hex.data());
+        }
+    }
+    state.counters["process_cpu_s"] = process_cpu_seconds() - cpu;
+}
+
+std::string cpu_model() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const auto colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(colon + 2);
+        }
+    }
+    return "unknown";
+}
+
 // Keeps the fastest wall-clock time of each benchmark.
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
@@ -275,6 +334,16 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->UseRealTime()
         ->Unit(benchmark::kSecond);
+    for (const Group& group : k_groups) {
+        for (const bool fused : {true, false}) {
+            benchmark::RegisterBenchmark(
+                (std::string("group/") + group.name + (fused ? "/fused" : "/apart")).c_str(),
+                fused ? bm_group_fused : bm_group_apart, &group)
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kSecond);
+        }
+    }
     FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -289,7 +358,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove(sparse);
 
-    std::printf("\nThreads: %u hardware threads\n", std::thread::hardware_concurrency());
+    std::printf("\nCPU: %s, %u hardware threads\n", cpu_model().c_str(),
+                std::thread::hardware_concurrency());
     const double ten = reporter.seconds.count("ten_digest_file_calls")
                            ? reporter.seconds["ten_digest_file_calls"]
                            : 0;
@@ -311,6 +381,26 @@ int main(int argc, char** argv) {
         std::printf("  busiest worker's CPU   %8.2f s: with a core per worker about %.3fx of the "
                     "ten calls' CPU\n",
                     busiest, busiest / ten_cpu);
+    }
+    std::printf("Groups over the same file: one pass through the fused routine against the "
+                "members' digest_file calls in turn (fastest run by wall; its process CPU)\n");
+    std::printf("%-13s %-20s %8s %8s %7s %8s %8s %7s %7s\n", "group", "fused routine", "fused s",
+                "apart s", "wall", "fused cpu", "apart cpu", "cpu", "target");
+    for (const Group& group : k_groups) {
+        const std::string key = std::string("group/") + group.name;
+        const double fused = reporter.seconds[key + "/fused"];
+        const double apart = reporter.seconds[key + "/apart"];
+        const double fused_cpu = reporter.cpu_seconds[key + "/fused"];
+        const double apart_cpu = reporter.cpu_seconds[key + "/apart"];
+        if (fused <= 0 || apart <= 0 || fused_cpu <= 0 || apart_cpu <= 0)
+            continue;
+        std::string routine;
+        for (const KernelOp op : digest_multi_fused_ops(group.members))
+            routine += std::string(kernel_op_name(op)) + " " + kernel_chosen(op).name;
+        std::printf("%-13s %-20s %8.2f %8.2f %6.2fx %8.2f %8.2f %6.2fx %6.2fx%s\n", group.name,
+                    routine.empty() ? "(none: singles)" : routine.c_str(), fused, apart,
+                    fused / apart, fused_cpu, apart_cpu, fused_cpu / apart_cpu, group.target,
+                    fused_cpu / apart_cpu <= group.target ? "" : "  (above)");
     }
     std::printf("Peak resident memory of a process (VmHWM):\n");
     std::printf("  that only starts                    %8ld KiB\n", rss_start);

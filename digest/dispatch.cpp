@@ -3,6 +3,7 @@
 // CPU-specific variant is picked.
 #include "digest/dispatch.h"
 
+#include "digest/fused.h"
 #include "digest/registry.h"
 
 #include <atomic>
@@ -148,10 +149,89 @@ constexpr KernelRow k_kernels[] = {
 #if ORVANE_KERNEL_KECCAK_BMI1
     {KernelOp::KeccakAbsorb, "bmi1", CPU_BMI1, 1.89, {.keccak_absorb = keccak_absorb_bmi1}},
 #endif
+
+    // Fused rows. The portable ones run the portable singles in turn and cost their sum.
+    {KernelOp::Md5Sha1Blocks, "portable", 0, 2.80, {.md5sha1_blocks = md5sha1_blocks_portable}},
+#if ORVANE_KERNEL_MD5SHA1_SHANI
+    {KernelOp::Md5Sha1Blocks,
+     "shani",
+     MD5SHA1_SHANI_FEATURES,
+     1.42,
+     {.md5sha1_blocks = md5sha1_blocks_shani}},
+#endif
+
+    {KernelOp::Sha256x2Blocks, "portable", 0, 6.48, {.sha256x2_blocks = sha256x2_blocks_portable}},
+#if ORVANE_KERNEL_SHA256X2_SHANI
+    {KernelOp::Sha256x2Blocks,
+     "shani",
+     SHA256X2_SHANI_FEATURES,
+     0.93,
+     {.sha256x2_blocks = sha256x2_blocks_shani}},
+#endif
+
+    {KernelOp::Sha512x2Blocks, "portable", 0, 4.12, {.sha512x2_blocks = sha512x2_blocks_portable}},
+#if ORVANE_KERNEL_SHA512X2_AVX2
+    // For CPUs without AVX-512: about 0.83 of the two AVX2 singles apart.
+    {KernelOp::Sha512x2Blocks,
+     "avx2",
+     SHA512X2_AVX2_FEATURES,
+     2.42,
+     {.sha512x2_blocks = sha512x2_blocks_avx2}},
+#endif
+#if ORVANE_KERNEL_SHA512X2_AVX512
+    {KernelOp::Sha512x2Blocks,
+     "avx512",
+     SHA512X2_AVX512_FEATURES,
+     1.48,
+     {.sha512x2_blocks = sha512x2_blocks_avx512}},
+#endif
+
+    {KernelOp::KeccakX4Absorb,
+     "portable",
+     0,
+     12.16,
+     {.keccak_multi_absorb = keccakx4_absorb_portable}},
+#if ORVANE_KERNEL_KECCAKX4_AVX2
+    {KernelOp::KeccakX4Absorb,
+     "avx2",
+     KECCAK_MULTI_AVX2_FEATURES,
+     3.72,
+     {.keccak_multi_absorb = keccakx4_absorb_avx2}},
+#endif
+#if ORVANE_KERNEL_KECCAKX4_AVX512VL
+    {KernelOp::KeccakX4Absorb,
+     "avx512vl",
+     KECCAK_MULTI_AVX512VL_FEATURES,
+     1.87,
+     {.keccak_multi_absorb = keccakx4_absorb_avx512vl}},
+#endif
+
+    {KernelOp::KeccakX2Absorb,
+     "portable",
+     0,
+     6.08,
+     {.keccak_multi_absorb = keccakx2_absorb_portable}},
+#if ORVANE_KERNEL_KECCAKX2_AVX2
+    // Measured at 0.92 to 0.95 of two bmi1 singles: too little to count on, so it carries their
+    // cost and the one-pass job keeps the singles (or the four-lane routine).
+    {KernelOp::KeccakX2Absorb,
+     "avx2",
+     KECCAK_MULTI_AVX2_FEATURES,
+     3.78,
+     {.keccak_multi_absorb = keccakx2_absorb_avx2}},
+#endif
+#if ORVANE_KERNEL_KECCAKX2_AVX512VL
+    {KernelOp::KeccakX2Absorb,
+     "avx512vl",
+     KECCAK_MULTI_AVX512VL_FEATURES,
+     1.78,
+     {.keccak_multi_absorb = keccakx2_absorb_avx512vl}},
+#endif
 };
 
-constexpr const char* k_op_names[KERNEL_OP_COUNT] = {"crc32",  "md5",    "sha1",
-                                                     "sha256", "sha512", "keccak"};
+constexpr const char* k_op_names[KERNEL_OP_COUNT] = {"crc32",    "md5",      "sha1",    "sha256",
+                                                     "sha512",   "keccak",   "md5sha1", "sha256x2",
+                                                     "sha512x2", "keccakx4", "keccakx2"};
 
 // The portable row of each operation, found while the table is compiled.
 constexpr const KernelRow* portable_row(KernelOp op) {
@@ -202,9 +282,12 @@ bool digest_op(int32_t algorithm, int32_t bits, KernelOp* op, uint32_t* rate) {
 } // namespace
 
 std::atomic<const KernelRow*> kernel_detail::chosen[KERNEL_OP_COUNT] = {
-    portable_row(KernelOp::Crc32Update),  portable_row(KernelOp::Md5Blocks),
-    portable_row(KernelOp::Sha1Blocks),   portable_row(KernelOp::Sha256Blocks),
-    portable_row(KernelOp::Sha512Blocks), portable_row(KernelOp::KeccakAbsorb),
+    portable_row(KernelOp::Crc32Update),    portable_row(KernelOp::Md5Blocks),
+    portable_row(KernelOp::Sha1Blocks),     portable_row(KernelOp::Sha256Blocks),
+    portable_row(KernelOp::Sha512Blocks),   portable_row(KernelOp::KeccakAbsorb),
+    portable_row(KernelOp::Md5Sha1Blocks),  portable_row(KernelOp::Sha256x2Blocks),
+    portable_row(KernelOp::Sha512x2Blocks), portable_row(KernelOp::KeccakX4Absorb),
+    portable_row(KernelOp::KeccakX2Absorb),
 };
 
 const KernelRow* kernel_table_begin() {
@@ -248,4 +331,11 @@ double digest_cost_per_byte(int32_t algorithm, int32_t bits) {
     const double cost = kernel_chosen(op).ns_per_byte;
     // A permutation costs the same whatever the rate; a smaller rate takes more per byte.
     return rate == 0 ? cost : cost * KERNEL_KECCAK_COST_RATE / rate;
+}
+
+double fused_cost_per_byte(KernelOp op, uint32_t smallest_rate) {
+    const double cost = kernel_chosen(op).ns_per_byte;
+    if (kernel_keccak_lanes(op) == 0 || smallest_rate == 0)
+        return cost;
+    return cost * KERNEL_KECCAK_COST_RATE / smallest_rate;
 }

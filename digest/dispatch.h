@@ -46,6 +46,28 @@ using KeccakAbsorbFn = void (*)(uint64_t lanes[25], const uint8_t* blocks, size_
 // The running CRC-32 (already inverted, 0 for no bytes) after `length` more bytes.
 using Crc32UpdateFn = uint32_t (*)(const uint8_t* data, size_t length, uint32_t crc);
 
+// Fused routines: several digests of the same bytes in one pass (digest/fused.h has the
+// contexts that feed them). Each compresses `count` blocks into two chaining states at once:
+// MD5's and SHA-1's, or two SHA-256 states (SHA-224's and SHA-256's), or two SHA-512 states
+// (SHA-384's and SHA-512's).
+using Md5Sha1BlocksFn = void (*)(uint32_t md5_state[4], uint32_t sha1_state[5],
+                                 const uint8_t* blocks, size_t count);
+using Sha256x2BlocksFn = void (*)(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
+                                  size_t count);
+using Sha512x2BlocksFn = void (*)(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
+                                  size_t count);
+
+// Absorbs into up to KECCAK_MULTI_MAX Keccak states at once (two for the two-lane routines,
+// four for the four-lane ones). State j (25 words, lane (x, y) at word x + 5y, as in
+// Sha3State) absorbs count[j] blocks of rate[j] bytes each (a multiple of 8, at most 168) from
+// blocks[j] onwards, running Keccak-f[1600] after each block. The states run in step; a state
+// whose blocks are done sits idle while the others go on, so a call costs as many vector
+// permutations as the largest count. A state with count 0 is neither read nor written (its
+// pointers may be null). The blocks are only read and need no alignment.
+inline constexpr size_t KECCAK_MULTI_MAX = 4;
+using KeccakMultiAbsorbFn = void (*)(uint64_t* const states[], const uint8_t* const blocks[],
+                                     const size_t count[], const uint32_t rate[]);
+
 // Portable variants, always built.
 void md5_blocks_portable(uint32_t state[4], const uint8_t* blocks, size_t count);
 void sha1_blocks_portable(uint32_t state[5], uint8_t* blocks, size_t count, uint8_t* workspace);
@@ -53,6 +75,18 @@ void sha256_blocks_portable(uint32_t state[8], const uint8_t* blocks, size_t cou
 void sha512_blocks_portable(uint64_t state[8], const uint8_t* blocks, size_t count);
 void keccak_absorb_portable(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate);
 uint32_t crc32_update_portable(const uint8_t* data, size_t length, uint32_t crc);
+// The fused operations' portable rows run the portable single routines one after the other:
+// they cost what the members apart cost, so the one-pass job never prefers them to the singles.
+void md5sha1_blocks_portable(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
+                             size_t count);
+void sha256x2_blocks_portable(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
+                              size_t count);
+void sha512x2_blocks_portable(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
+                              size_t count);
+void keccakx4_absorb_portable(uint64_t* const states[], const uint8_t* const blocks[],
+                              const size_t count[], const uint32_t rate[]);
+void keccakx2_absorb_portable(uint64_t* const states[], const uint8_t* const blocks[],
+                              const size_t count[], const uint32_t rate[]);
 
 #if defined(__x86_64__) || defined(_M_X64)
 // x86-64 variants (digest/arch/x86/<routine>_<isa>.cpp), each compiled for its instruction set
@@ -68,6 +102,22 @@ void sha256_blocks_shani(uint32_t state[8], const uint8_t* blocks, size_t count)
 void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks, size_t count);
 void sha512_blocks_avx512(uint64_t state[8], const uint8_t* blocks, size_t count);
 void keccak_absorb_bmi1(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate);
+void md5sha1_blocks_shani(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
+                          size_t count);
+void sha256x2_blocks_shani(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
+                           size_t count);
+void sha512x2_blocks_avx2(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
+                          size_t count);
+void sha512x2_blocks_avx512(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
+                            size_t count);
+void keccakx4_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
+                          const size_t count[], const uint32_t rate[]);
+void keccakx4_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
+                              const size_t count[], const uint32_t rate[]);
+void keccakx2_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
+                          const size_t count[], const uint32_t rate[]);
+void keccakx2_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
+                              const size_t count[], const uint32_t rate[]);
 #endif
 
 // ---- Kernel table -------------------------------------------------------------------------
@@ -85,8 +135,19 @@ enum class KernelOp : uint8_t {
     Sha256Blocks, // SHA-224 and SHA-256
     Sha512Blocks, // SHA-384 and SHA-512
     KeccakAbsorb, // SHA3-224 to SHA3-512
+    // Fused: several digests of the same bytes at once.
+    Md5Sha1Blocks,  // MD5 with SHA-1
+    Sha256x2Blocks, // SHA-224 with SHA-256
+    Sha512x2Blocks, // SHA-384 with SHA-512
+    KeccakX4Absorb, // up to four SHA-3 sizes
+    KeccakX2Absorb, // two SHA-3 sizes
 };
-inline constexpr size_t KERNEL_OP_COUNT = 6;
+inline constexpr size_t KERNEL_OP_COUNT = 11;
+
+// Whether `op` computes several digests at once (the single routines come first).
+constexpr bool kernel_op_fused(KernelOp op) {
+    return op >= KernelOp::Md5Sha1Blocks;
+}
 
 // The routine of a row; `op` names the member that holds it.
 union KernelFn {
@@ -96,6 +157,10 @@ union KernelFn {
     Sha256BlocksFn sha256_blocks;
     Sha512BlocksFn sha512_blocks;
     KeccakAbsorbFn keccak_absorb;
+    Md5Sha1BlocksFn md5sha1_blocks;
+    Sha256x2BlocksFn sha256x2_blocks;
+    Sha512x2BlocksFn sha512x2_blocks;
+    KeccakMultiAbsorbFn keccak_multi_absorb; // KeccakX4Absorb and KeccakX2Absorb
 };
 
 struct KernelRow {
@@ -105,8 +170,10 @@ struct KernelRow {
     // Nanoseconds per input byte over 1 MiB, measured with `digest_bench --kernels` in a
     // Release build (GCC 12) on an Intel Xeon, family 6 model 167 (AVX-512, SHA-NI,
     // VPCLMULQDQ). Relative costs are what matter: they balance work between digests of the
-    // same bytes. Keccak rows give the cost at the SHA3-256 rate of 136 bytes per permutation
-    // (KERNEL_KECCAK_COST_RATE).
+    // same bytes and decide whether a fused routine beats its members apart. Keccak rows give
+    // the cost at the SHA3-256 rate of 136 bytes per permutation (KERNEL_KECCAK_COST_RATE).
+    // A fused row gives the cost of all its members together: both chains of a pair, and for
+    // the Keccak ones every lane permuted once per KERNEL_KECCAK_COST_RATE bytes.
     double ns_per_byte;
     KernelFn fn;
 };
@@ -138,6 +205,26 @@ template <> struct KernelOpFn<KernelOp::KeccakAbsorb> {
     using type = KeccakAbsorbFn;
     static constexpr type KernelFn::*member = &KernelFn::keccak_absorb;
 };
+template <> struct KernelOpFn<KernelOp::Md5Sha1Blocks> {
+    using type = Md5Sha1BlocksFn;
+    static constexpr type KernelFn::*member = &KernelFn::md5sha1_blocks;
+};
+template <> struct KernelOpFn<KernelOp::Sha256x2Blocks> {
+    using type = Sha256x2BlocksFn;
+    static constexpr type KernelFn::*member = &KernelFn::sha256x2_blocks;
+};
+template <> struct KernelOpFn<KernelOp::Sha512x2Blocks> {
+    using type = Sha512x2BlocksFn;
+    static constexpr type KernelFn::*member = &KernelFn::sha512x2_blocks;
+};
+template <> struct KernelOpFn<KernelOp::KeccakX4Absorb> {
+    using type = KeccakMultiAbsorbFn;
+    static constexpr type KernelFn::*member = &KernelFn::keccak_multi_absorb;
+};
+template <> struct KernelOpFn<KernelOp::KeccakX2Absorb> {
+    using type = KeccakMultiAbsorbFn;
+    static constexpr type KernelFn::*member = &KernelFn::keccak_multi_absorb;
+};
 
 // The routine of `row`, which must implement Op.
 template <KernelOp Op> typename KernelOpFn<Op>::type kernel_fn(const KernelRow& row) {
@@ -154,7 +241,8 @@ struct KernelTable {
 };
 inline constexpr KernelTable kernel_table{};
 
-// Lower-case name of an operation: "crc32", "md5", "sha1", "sha256", "sha512", "keccak".
+// Lower-case name of an operation: "crc32", "md5", "sha1", "sha256", "sha512", "keccak",
+// "md5sha1", "sha256x2", "sha512x2", "keccakx4", "keccakx2".
 const char* kernel_op_name(KernelOp op);
 
 // The row the chooser takes for `op` under `features`: the last of its rows whose features are
@@ -189,3 +277,13 @@ const char* digest_kernel_name(int32_t algorithm, int32_t bits);
 // Nanoseconds per input byte of the installed routine, for dividing the work of several digests
 // of the same bytes; SHA-3 scales with its rate, 0 for an unknown algorithm.
 double digest_cost_per_byte(int32_t algorithm, int32_t bits);
+
+// Nanoseconds per input byte of the installed routine of the fused operation `op` for all its
+// members together. The Keccak lanes run in step, so the lane with the smallest rate (bytes per
+// permutation), `smallest_rate`, sets how many permutations run; the other operations ignore it.
+double fused_cost_per_byte(KernelOp op, uint32_t smallest_rate);
+
+// The lanes a multi-state Keccak operation takes at once (4 or 2; 0 for other operations).
+constexpr uint32_t kernel_keccak_lanes(KernelOp op) {
+    return op == KernelOp::KeccakX4Absorb ? 4 : op == KernelOp::KeccakX2Absorb ? 2 : 0;
+}

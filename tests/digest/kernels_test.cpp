@@ -27,10 +27,11 @@ std::vector<uint8_t> random_block_bytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
+// The single routines' rows (fused_test.cpp checks the fused ones).
 std::vector<const KernelRow*> rows_where(bool cpu_specific) {
     std::vector<const KernelRow*> rows;
     for (const KernelRow& row : kernel_table) {
-        if ((row.features != 0) == cpu_specific)
+        if ((row.features != 0) == cpu_specific && !kernel_op_fused(row.op))
             rows.push_back(&row);
     }
     return rows;
@@ -183,6 +184,12 @@ TEST_P(KernelRowTest, MatchesPortable) {
     case KernelOp::KeccakAbsorb:
         check_keccak(row);
         break;
+    case KernelOp::Md5Sha1Blocks:
+    case KernelOp::Sha256x2Blocks:
+    case KernelOp::Sha512x2Blocks:
+    case KernelOp::KeccakX4Absorb:
+    case KernelOp::KeccakX2Absorb:
+        break; // not instantiated here: fused_test.cpp walks the fused rows
     }
 }
 

@@ -2,6 +2,8 @@
 // and Monte Carlo files) through the plugin interface, for every CPU tier this machine has.
 #include "digest_test_support.h"
 
+#include "digest/fused.h"
+
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -235,5 +237,91 @@ TEST_P(VectorTest, Sha3) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, VectorTest, ::testing::ValuesIn(cpu_tiers()), tier_test_name);
+
+// ---- Through the one-pass entry with the fused groups requested ---------------------------
+
+// Each message of the ShortMsg and LongMsg files as a file, through digest_file_multi with its
+// whole group requested under this CPU's kernels, so that the fused routines it has compute
+// them: the member the file is for must give the official digest, the others what their plugin
+// gives alone.
+class OnePassVectors : public TempDirTest {
+  protected:
+    void SetUp() override {
+        if (!std::filesystem::is_directory(vectors_dir())) {
+            GTEST_SKIP() << "official vectors not found at " << vectors_dir()
+                         << " (set ORVANE_VECTORS_DIR)";
+        }
+        TempDirTest::SetUp();
+        cpu_features_limit(~0u);
+        register_standard();
+    }
+
+    // Message k goes through groups[k % groups.size()], which must hold `member`.
+    void check(const std::string& name, DigestRequest member,
+               const std::vector<std::vector<DigestRequest>>& groups) {
+        for (const auto& group : groups) {
+            std::string fused;
+            for (const KernelOp op : digest_multi_fused_ops(group))
+                fused += std::string(" ") + kernel_op_name(op) + "=" + kernel_chosen(op).name;
+            std::printf("%s, %zu digests, fused:%s\n", name.c_str(), group.size(),
+                        fused.empty() ? " none" : fused.c_str());
+        }
+        const VectorFile& file = load(name);
+        ASSERT_TRUE(file.found) << name << " is missing from " << vectors_dir();
+        ASSERT_FALSE(file.messages.empty()) << "no vectors read from " << name;
+        int failures = 0;
+        for (size_t k = 0; k < file.messages.size(); ++k) {
+            const MessageVector& vector = file.messages[k];
+            const auto& group = groups[k % groups.size()];
+            const DigestMultiResult result =
+                digest_file_multi(write_file("message", vector.message), group);
+            ASSERT_EQ(result.outcome, DIGEST_DONE) << name << " line " << vector.line;
+            for (size_t j = 0; j < group.size(); ++j) {
+                const bool is_member =
+                    group[j].algorithm == member.algorithm && group[j].bits == member.bits;
+                const std::string want =
+                    is_member ? vector.digest
+                              : plugin_hex(group[j].algorithm, group[j].bits, vector.message.data(),
+                                           vector.message.size());
+                if (result.digests[j] != want && ++failures <= kMaxReported) {
+                    ADD_FAILURE() << name << " line " << vector.line << " ("
+                                  << vector.message.size() << " bytes), digest " << j << ": got "
+                                  << result.digests[j] << ", want " << want;
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0) << name;
+    }
+};
+
+TEST_F(OnePassVectors, Md5WithSha1) {
+    const std::vector<DigestRequest> pair = {{DIGEST_MD5, 0}, {DIGEST_SHA1, 0}};
+    check("cavp/SHA1ShortMsg.rsp", {DIGEST_SHA1, 0}, {pair});
+    check("cavp/SHA1LongMsg.rsp", {DIGEST_SHA1, 0}, {pair});
+}
+
+TEST_F(OnePassVectors, Sha2Pairs) {
+    const std::vector<DigestRequest> all = {
+        {DIGEST_SHA2, 224}, {DIGEST_SHA2, 256}, {DIGEST_SHA2, 384}, {DIGEST_SHA2, 512}};
+    for (const int32_t bits : {224, 256, 384, 512}) {
+        const std::string prefix = "cavp/SHA" + std::to_string(bits);
+        check(prefix + "ShortMsg.rsp", {DIGEST_SHA2, bits}, {all});
+        check(prefix + "LongMsg.rsp", {DIGEST_SHA2, bits}, {all});
+    }
+}
+
+// Every other message with all four sizes (the four-lane routine), the rest with the file's
+// size and one more (the two-lane one).
+TEST_F(OnePassVectors, Sha3Sizes) {
+    const std::vector<DigestRequest> all = {
+        {DIGEST_SHA3, 224}, {DIGEST_SHA3, 256}, {DIGEST_SHA3, 384}, {DIGEST_SHA3, 512}};
+    for (const int32_t bits : {224, 256, 384, 512}) {
+        const std::vector<DigestRequest> two = {{DIGEST_SHA3, bits == 512 ? 224 : 512},
+                                                {DIGEST_SHA3, bits}};
+        const std::string prefix = "cavp/SHA3_" + std::to_string(bits);
+        check(prefix + "ShortMsg.rsp", {DIGEST_SHA3, bits}, {all, two});
+        check(prefix + "LongMsg.rsp", {DIGEST_SHA3, bits}, {all, two});
+    }
+}
 
 } // namespace

@@ -1,0 +1,39 @@
+// Two Keccak states in the two 64-bit lanes of 128-bit registers, for CPUs with AVX-512VL, when
+// only two SHA-3 sizes are wanted: vprolq rotates in one instruction and vpternlogq makes
+// theta's five-way parity two instructions and chi one.
+#include "digest/arch/x86/keccak_multi_x86.h"
+#include "digest/fused.h"
+
+namespace {
+
+struct Lanes2 {
+    using T = __m128i;
+    static constexpr int N = 2;
+    static T load(const uint64_t* p) { return _mm_load_si128(reinterpret_cast<const T*>(p)); }
+    // The two lanes' words, built in registers.
+    static T make(const uint64_t w[2]) {
+        return _mm_set_epi64x(static_cast<long long>(w[1]), static_cast<long long>(w[0]));
+    }
+    static void store(uint64_t* p, T v) { _mm_store_si128(reinterpret_cast<T*>(p), v); }
+    static T broadcast(uint64_t v) { return _mm_set1_epi64x(static_cast<long long>(v)); }
+    static T xor2(T a, T b) { return _mm_xor_si128(a, b); }
+    static T and2(T a, T b) { return _mm_and_si128(a, b); }
+    static T xor3(T a, T b, T c) { return _mm_ternarylogic_epi64(a, b, c, 0x96); }
+    // a ^ (~b & c)
+    static T chi(T a, T b, T c) { return _mm_ternarylogic_epi64(a, b, c, 0xd2); }
+    template <int n> static T rol(T a) {
+        if constexpr (n == 0) {
+            return a;
+        } else {
+            return _mm_rol_epi64(a, n);
+        }
+    }
+};
+
+} // namespace
+
+[[gnu::aligned(64)]] void keccakx2_absorb_avx512vl(uint64_t* const states[],
+                                                   const uint8_t* const blocks[],
+                                                   const size_t count[], const uint32_t rate[]) {
+    keccak_multi::absorb<Lanes2>(states, blocks, count, rate);
+}
