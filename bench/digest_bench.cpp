@@ -65,7 +65,8 @@ std::vector<uint8_t>& buffer() {
     static std::vector<uint8_t> bytes = [] {
         std::vector<uint8_t> b(k_buffer_size);
         std::mt19937_64 rng(42);
-        for (auto& x : b) x = static_cast<uint8_t>(rng());
+        for (auto& x : b)
+            x = static_cast<uint8_t>(rng());
         return b;
     }();
     return bytes;
@@ -128,10 +129,12 @@ bool make_cached_file(int64_t mib) {
         out.write(reinterpret_cast<const char*>(buffer().data()), k_buffer_size);
     }
     out.close();
-    if (!out) return false;
+    if (!out)
+        return false;
     g_file_size = mib * static_cast<int64_t>(k_buffer_size);
     const int fd = open(g_file.c_str(), O_RDONLY);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     std::vector<uint8_t> piece(k_buffer_size);
     while (read(fd, piece.data(), piece.size()) > 0) {
     }
@@ -162,7 +165,8 @@ void bm_file_reference(benchmark::State& state, const Digest* d) {
             break;
         }
         uLong crc = crc32(0, nullptr, 0);
-        if (md) EVP_DigestInit_ex(ctx, md, nullptr);
+        if (md)
+            EVP_DigestInit_ex(ctx, md, nullptr);
         ssize_t n;
         while ((n = read(fd, piece.data(), piece.size())) > 0) {
             if (md) {
@@ -174,7 +178,8 @@ void bm_file_reference(benchmark::State& state, const Digest* d) {
         close(fd);
         uint8_t out[EVP_MAX_MD_SIZE];
         unsigned int out_len = 0;
-        if (md) EVP_DigestFinal_ex(ctx, out, &out_len);
+        if (md)
+            EVP_DigestFinal_ex(ctx, out, &out_len);
         benchmark::DoNotOptimize(crc);
         benchmark::DoNotOptimize(out[0]);
     }
@@ -214,31 +219,31 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
             words[0] = kernel_fn<KernelOp::Crc32Update>(*row)(bytes, k_buffer_size, words[0]);
             break;
         case KernelOp::Md5Blocks:
-            kernel_fn<KernelOp::Md5Blocks>(*row)(words, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Md5Blocks> (*row)(words, bytes, k_buffer_size / 64);
             break;
         case KernelOp::Sha1Blocks:
-            kernel_fn<KernelOp::Sha1Blocks>(*row)(words, bytes, k_buffer_size / 64, workspace);
+            kernel_fn<KernelOp::Sha1Blocks> (*row)(words, bytes, k_buffer_size / 64, workspace);
             break;
         case KernelOp::Sha256Blocks:
-            kernel_fn<KernelOp::Sha256Blocks>(*row)(words, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Sha256Blocks> (*row)(words, bytes, k_buffer_size / 64);
             break;
         case KernelOp::Sha512Blocks:
-            kernel_fn<KernelOp::Sha512Blocks>(*row)(lanes, bytes, k_buffer_size / 128);
+            kernel_fn<KernelOp::Sha512Blocks> (*row)(lanes, bytes, k_buffer_size / 128);
             break;
         case KernelOp::KeccakAbsorb:
             processed = k_buffer_size / KERNEL_KECCAK_COST_RATE * KERNEL_KECCAK_COST_RATE;
-            kernel_fn<KernelOp::KeccakAbsorb>(*row)(lanes, bytes, processed / KERNEL_KECCAK_COST_RATE,
-                                                    KERNEL_KECCAK_COST_RATE);
+            kernel_fn<KernelOp::KeccakAbsorb> (*row)(
+                lanes, bytes, processed / KERNEL_KECCAK_COST_RATE, KERNEL_KECCAK_COST_RATE);
             break;
         case KernelOp::Md5Sha1Blocks:
-            kernel_fn<KernelOp::Md5Sha1Blocks>(*row)(words, words_b, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Md5Sha1Blocks> (*row)(words, words_b, bytes, k_buffer_size / 64);
             break;
         case KernelOp::Sha256x2Blocks:
-            kernel_fn<KernelOp::Sha256x2Blocks>(*row)(words, words_b, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Sha256x2Blocks> (*row)(words, words_b, bytes, k_buffer_size / 64);
             break;
         case KernelOp::Sha512x2Blocks:
-            kernel_fn<KernelOp::Sha512x2Blocks>(*row)(lanes, lanes + 8, bytes,
-                                                      k_buffer_size / 128);
+            kernel_fn<KernelOp::Sha512x2Blocks> (*row)(lanes, lanes + 8, bytes,
+                                                       k_buffer_size / 128);
             break;
         case KernelOp::KeccakX4Absorb:
         case KernelOp::KeccakX2Absorb:
@@ -258,25 +263,30 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
 
 // Passes everything to the console as usual and keeps each run's bytes per second by name.
 class CapturingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> rate;
 
-private:
+  private:
     std::set<std::string> medians_;
 
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.error_occurred) continue;
+            if (run.error_occurred)
+                continue;
             // The median of the repetitions where there are several, else the one run.
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!median && run.run_type != Run::RT_Iteration) continue;
+            if (!median && run.run_type != Run::RT_Iteration)
+                continue;
             const auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end()) continue;
+            if (it == run.counters.end())
+                continue;
             // Keyed by the registered name, without suffixes such as "/real_time".
             const std::string& key = run.run_name.function_name;
-            if (median || !medians_.count(key)) rate[key] = it->second.value;
-            if (median) medians_.insert(key);
+            if (median || !medians_.count(key))
+                rate[key] = it->second.value;
+            if (median)
+                medians_.insert(key);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -291,10 +301,14 @@ std::string cpu_model() {
         return colon == std::string::npos ? std::string() : line.substr(colon + 2);
     };
     while (std::getline(in, line) && line.find_first_not_of(" \t") != std::string::npos) {
-        if (line.rfind("model name", 0) == 0) name = value();
-        else if (line.rfind("cpu family", 0) == 0) family = value();
-        else if (line.rfind("model", 0) == 0) model = value();
-        else if (line.rfind("stepping", 0) == 0) stepping = value();
+        if (line.rfind("model name", 0) == 0)
+            name = value();
+        else if (line.rfind("cpu family", 0) == 0)
+            family = value();
+        else if (line.rfind("model", 0) == 0)
+            model = value();
+        else if (line.rfind("stepping", 0) == 0)
+            stepping = value();
     }
     if (!family.empty()) {
         name += " (family " + family + ", model " + model + ", stepping " + stepping + ")";
@@ -302,8 +316,7 @@ std::string cpu_model() {
     return name;
 }
 
-void print_table(const CapturingReporter& r, const char* shape, const char* prefix,
-                 bool file) {
+void print_table(const CapturingReporter& r, const char* shape, const char* prefix, bool file) {
     std::printf("\n%s\n", shape);
     std::printf("%-9s %-16s %12s %12s %7s %7s\n", "digest", "kernel", "ours MB/s", "ref MB/s",
                 "ratio", "target");
@@ -311,12 +324,13 @@ void print_table(const CapturingReporter& r, const char* shape, const char* pref
         const std::string key = std::string(d.name);
         const auto ours = r.rate.find(std::string(prefix) + "ours/" + key);
         const auto ref = r.rate.find(std::string(prefix) + "reference/" + key);
-        if (ours == r.rate.end() || ref == r.rate.end() || ref->second <= 0) continue;
+        if (ours == r.rate.end() || ref == r.rate.end() || ref->second <= 0)
+            continue;
         const double ratio = ours->second / ref->second;
         const double target = file ? d.file_target : d.target;
         std::printf("%-9s %-16s %12.0f %12.0f %6.2fx %6.2fx%s\n", d.name,
-                    digest_kernel_name(d.algorithm, d.bits), ours->second / 1e6,
-                    ref->second / 1e6, ratio, target, ratio >= target ? "" : "  (below)");
+                    digest_kernel_name(d.algorithm, d.bits), ours->second / 1e6, ref->second / 1e6,
+                    ratio, target, ratio >= target ? "" : "  (below)");
     }
 }
 
@@ -326,7 +340,8 @@ void print_kernel_table(const CapturingReporter& r) {
     std::printf("%-24s %12s %12s\n", "row", "ns/byte", "in table");
     for (const KernelRow& row : kernel_table) {
         const auto it = r.rate.find("kernel/" + row_label(row));
-        if (it == r.rate.end() || it->second <= 0) continue;
+        if (it == r.rate.end() || it->second <= 0)
+            continue;
         std::printf("%-24s %12.4f %12.4f\n", row_label(row).c_str(), 1e9 / it->second,
                     row.ns_per_byte);
     }
@@ -358,7 +373,8 @@ int main(int argc, char** argv) {
     int rest_count = static_cast<int>(rest.size());
     rest.push_back(nullptr);
 
-    if (portable) cpu_features_limit(0);
+    if (portable)
+        cpu_features_limit(0);
     register_crc32();
     register_md5();
     register_sha1();
@@ -366,7 +382,8 @@ int main(int argc, char** argv) {
     register_sha3();
 
     benchmark::Initialize(&rest_count, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) return 1;
+    if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))
+        return 1;
 
     for (const Digest& d : k_digests) {
         benchmark::RegisterBenchmark((std::string("buffer/ours/") + d.name).c_str(), bm_ours, &d);
@@ -374,18 +391,20 @@ int main(int argc, char** argv) {
                                      bm_reference, &d);
     }
     for (const KernelRow& row : kernel_table) {
-        if (!kernels || (row.features & cpu_features()) != row.features) continue;
+        if (!kernels || (row.features & cpu_features()) != row.features)
+            continue;
         benchmark::RegisterBenchmark(("kernel/" + row_label(row)).c_str(), bm_kernel, &row);
     }
     // The file benchmarks are timed, like the buffer ones, by this thread's CPU time, which
     // includes the kernel's copy out of the page cache; wall time would also count whatever
     // else the machine runs meanwhile.
     const bool with_file = file_mib > 0 && make_cached_file(file_mib);
-    if (file_mib > 0 && !with_file) std::fprintf(stderr, "could not write the benchmark file\n");
+    if (file_mib > 0 && !with_file)
+        std::fprintf(stderr, "could not write the benchmark file\n");
     if (with_file) {
         for (const Digest& d : k_digests) {
-            benchmark::RegisterBenchmark((std::string("file/ours/") + d.name).c_str(),
-                                         bm_file_ours, &d)
+            benchmark::RegisterBenchmark((std::string("file/ours/") + d.name).c_str(), bm_file_ours,
+                                         &d)
                 ->MinTime(0.5)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark((std::string("file/reference/") + d.name).c_str(),
@@ -398,7 +417,8 @@ int main(int argc, char** argv) {
     CapturingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (with_file) std::filesystem::remove(g_file);
+    if (with_file)
+        std::filesystem::remove(g_file);
 
     std::printf("\nCPU: %s\nCompiler: %s\nEngine: %s (feature mask 0x%x)\n", cpu_model().c_str(),
 #if defined(__clang__)
@@ -412,7 +432,8 @@ int main(int argc, char** argv) {
                 cpu_features());
     print_table(reporter, "1 MiB buffer, plugin interface (reference: OpenSSL EVP, zlib crc32)",
                 "buffer/", false);
-    if (kernels) print_kernel_table(reporter);
+    if (kernels)
+        print_kernel_table(reporter);
     if (with_file) {
         std::printf("\n(file of %lld MiB in the page cache)", static_cast<long long>(file_mib));
         print_table(reporter, "digest_file (reference: read() in 1 MiB pieces)", "file/", true);

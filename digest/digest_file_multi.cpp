@@ -54,7 +54,8 @@ class PassFile {
         *error = 0;
         if (!digest_io_open(path, &file_, error)) {
             const int code = *error;
-            if (code < 0) *error = 0; // the file layer's own codes carry no system text
+            if (code < 0)
+                *error = 0; // the file layer's own codes carry no system text
             switch (code) {
             case DIGEST_IO_NOT_A_FILE:
                 return DIGEST_NOT_A_FILE;

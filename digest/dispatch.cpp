@@ -33,9 +33,12 @@ uint32_t detect_features() {
 
     __cpuid(1, eax, ebx, ecx, edx);
     const bool osxsave = (ecx & (1u << 27)) != 0;
-    if (ecx & (1u << 9)) features |= CPU_SSSE3;
-    if (ecx & (1u << 19)) features |= CPU_SSE41;
-    if (ecx & (1u << 1)) features |= CPU_PCLMUL;
+    if (ecx & (1u << 9))
+        features |= CPU_SSSE3;
+    if (ecx & (1u << 19))
+        features |= CPU_SSE41;
+    if (ecx & (1u << 1))
+        features |= CPU_PCLMUL;
     const bool cpu_avx = (ecx & (1u << 28)) != 0;
 
     // The OS must save the YMM (and for AVX-512 the opmask and ZMM) registers on a context
@@ -43,23 +46,34 @@ uint32_t detect_features() {
     const uint64_t xcr0 = osxsave ? read_xcr0() : 0;
     const bool os_ymm = (xcr0 & 0x6) == 0x6;
     const bool os_zmm = (xcr0 & 0xe6) == 0xe6;
-    if (cpu_avx && os_ymm) features |= CPU_AVX;
+    if (cpu_avx && os_ymm)
+        features |= CPU_AVX;
 
     if (max_leaf >= 7) {
         __cpuid_count(7, 0, eax, ebx, ecx, edx);
-        if (ebx & (1u << 3)) features |= CPU_BMI1;
-        if (ebx & (1u << 8)) features |= CPU_BMI2;
-        if (ebx & (1u << 29)) features |= CPU_SHA;
-        if (os_ymm && (ebx & (1u << 5))) features |= CPU_AVX2;
-        if (os_ymm && (ecx & (1u << 10))) features |= CPU_VPCLMUL;
-        if (os_zmm && (ebx & (1u << 16))) features |= CPU_AVX512F;
-        if (os_zmm && (ebx & (1u << 31))) features |= CPU_AVX512VL;
-        if (os_zmm && (ebx & (1u << 30))) features |= CPU_AVX512BW;
+        if (ebx & (1u << 3))
+            features |= CPU_BMI1;
+        if (ebx & (1u << 8))
+            features |= CPU_BMI2;
+        if (ebx & (1u << 29))
+            features |= CPU_SHA;
+        if (os_ymm && (ebx & (1u << 5)))
+            features |= CPU_AVX2;
+        if (os_ymm && (ecx & (1u << 10)))
+            features |= CPU_VPCLMUL;
+        if (os_zmm && (ebx & (1u << 16)))
+            features |= CPU_AVX512F;
+        if (os_zmm && (ebx & (1u << 31)))
+            features |= CPU_AVX512VL;
+        if (os_zmm && (ebx & (1u << 30)))
+            features |= CPU_AVX512BW;
     }
     return features;
 }
 #else
-uint32_t detect_features() { return 0; }
+uint32_t detect_features() {
+    return 0;
+}
 #endif
 
 std::atomic<uint32_t> g_allowed{~0u};
@@ -71,7 +85,9 @@ uint32_t cpu_features() {
     return detected & g_allowed.load(std::memory_order_relaxed);
 }
 
-void cpu_features_limit(uint32_t allowed) { g_allowed.store(allowed, std::memory_order_relaxed); }
+void cpu_features_limit(uint32_t allowed) {
+    g_allowed.store(allowed, std::memory_order_relaxed);
+}
 
 // ---- Kernel table -------------------------------------------------------------------------
 

@@ -5,5 +5,9 @@
 #include <cstddef>
 #include <cstdlib>
 
-inline void* digest_alloc(size_t size) { return std::malloc(size); }
-inline void digest_free(void* block) { std::free(block); }
+inline void* digest_alloc(size_t size) {
+    return std::malloc(size);
+}
+inline void digest_free(void* block) {
+    std::free(block);
+}

@@ -30,8 +30,8 @@ inline constexpr uint32_t DIGEST_READ_CHUNK = 0x100000;
 // The head every algorithm's context begins with. The algorithm's private state follows it in
 // the same allocation; nothing outside the algorithm's own unit reads that state.
 struct DigestContext {
-    int32_t bits;        // digest length in bits: 32, 128, 160, 224, 256, 384 or 512
-    uint8_t digest[64];  // after finish: the first bits/8 bytes, in standard output order
+    int32_t bits;       // digest length in bits: 32, 128, 160, 224, 256, 384 or 512
+    uint8_t digest[64]; // after finish: the first bits/8 bytes, in standard output order
 };
 
 // One registry entry: an algorithm as an identifier and four operations.

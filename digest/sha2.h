@@ -9,10 +9,10 @@
 
 // The 32-bit engine (SHA-224, SHA-256): 64-byte blocks, 64 rounds.
 struct Sha256State {
-    uint32_t buffer[16];      // the current incomplete block, input bytes in arrival order
-    uint64_t byte_count;      // bytes absorbed so far
-    uint32_t hash_value[8];   // H0 to H7
-    uint32_t digest_bytes;    // 28 or 32
+    uint32_t buffer[16];    // the current incomplete block, input bytes in arrival order
+    uint64_t byte_count;    // bytes absorbed so far
+    uint32_t hash_value[8]; // H0 to H7
+    uint32_t digest_bytes;  // 28 or 32
 };
 
 // The 64-bit engine (SHA-384, SHA-512): 128-byte blocks, 80 rounds.
@@ -20,7 +20,7 @@ struct Sha512State {
     uint64_t buffer[16];
     uint64_t byte_count;
     uint64_t hash_value[8];
-    uint32_t digest_bytes;    // 48 or 64
+    uint32_t digest_bytes; // 48 or 64
 };
 
 // One heap block: the common head, then the engine chosen by head.bits.

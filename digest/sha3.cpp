@@ -151,8 +151,8 @@ void sha3_final(Sha3State* state, uint8_t* destination) {
         uint8_t* buffer = reinterpret_cast<uint8_t*>(state->buffer);
         const uint32_t pending = state->pending;
         std::memset(buffer + pending, 0, rate - pending);
-        buffer[pending] |= 0x06;   // domain bits 01, then the first 1 of pad10*1
-        buffer[rate - 1] |= 0x80;  // the last 1 of pad10*1
+        buffer[pending] |= 0x06;  // domain bits 01, then the first 1 of pad10*1
+        buffer[rate - 1] |= 0x80; // the last 1 of pad10*1
         sha3_absorb_block(state, buffer, rate);
         state->pending = SHA3_FINISHED;
     }
@@ -169,7 +169,9 @@ void sha3_final(Sha3State* state, uint8_t* destination) {
 
 namespace {
 
-Sha3Context* as_sha3(DigestContext* context) { return reinterpret_cast<Sha3Context*>(context); }
+Sha3Context* as_sha3(DigestContext* context) {
+    return reinterpret_cast<Sha3Context*>(context);
+}
 
 DigestContext* sha3_create(int32_t bits, int32_t /*keep_input: the input is never written*/) {
     if (bits == 0) {
@@ -195,7 +197,9 @@ void sha3_plugin_finish(DigestContext* context) {
     sha3_final(&as_sha3(context)->state, context->digest);
 }
 
-void sha3_destroy(DigestContext* context) { digest_free(context); }
+void sha3_destroy(DigestContext* context) {
+    digest_free(context);
+}
 
 } // namespace
 

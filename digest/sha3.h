@@ -11,10 +11,10 @@
 inline constexpr uint32_t SHA3_FINISHED = 0x80000000u;
 
 struct Sha3State {
-    uint64_t lanes[25];   // the Keccak state; lane (x, y) is word x + 5y
-    uint64_t buffer[24];  // an incomplete block; only the first `rate` bytes are used
-    uint32_t pending;     // bytes waiting in buffer (below rate), or'ed with SHA3_FINISHED
-    uint32_t rate;        // bytes absorbed per block: (1600 - 2 * bits) / 8
+    uint64_t lanes[25];  // the Keccak state; lane (x, y) is word x + 5y
+    uint64_t buffer[24]; // an incomplete block; only the first `rate` bytes are used
+    uint32_t pending;    // bytes waiting in buffer (below rate), or'ed with SHA3_FINISHED
+    uint32_t rate;       // bytes absorbed per block: (1600 - 2 * bits) / 8
 };
 
 struct Sha3Context {

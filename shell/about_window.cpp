@@ -25,11 +25,11 @@ const QColor kGreyText(128, 128, 128);
 const QColor kWhite(255, 255, 255);
 
 class AboutWindow : public QWidget {
-public:
+  public:
     AboutWindow()
         : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {}
 
-protected:
+  protected:
     // The decoration is part of the window's look, so it is drawn on every repaint: a line
     // under the title lines and a one-pixel frame along the edges.
     void paintEvent(QPaintEvent* event) override {
@@ -40,7 +40,7 @@ protected:
         painter.drawRect(0, 0, width() - 1, height() - 1);
     }
     void closeEvent(QCloseEvent* event) override {
-        event->ignore();  // the program decides: the dispatch closes this window only
+        event->ignore(); // the program decides: the dispatch closes this window only
         DispatchClose(WindowAbout);
     }
     // Esc and Enter answer the window as its one button does. The button itself leaves both
@@ -77,11 +77,12 @@ QLabel* MakeLabel(QWidget* parent, WidgetId id, const QRect& place, const QStrin
     return label;
 }
 
-}  // namespace
+} // namespace
 
 QString ComposeAboutInfo() {
-    return QStringLiteral("Version: ") + AppVersion() + QStringLiteral(" - Freeware\r\nCompilation: ") +
-           BuildLine() + QStringLiteral("\r\n") + MakerLine();
+    return QStringLiteral("Version: ") + AppVersion() +
+           QStringLiteral(" - Freeware\r\nCompilation: ") + BuildLine() + QStringLiteral("\r\n") +
+           MakerLine();
 }
 
 void OpenAboutWindow(int x, int y, int width, int height) {
@@ -138,8 +139,8 @@ void CloseAboutWindow() {
     if (g_about == nullptr) {
         return;
     }
-    for (WidgetId id : {ButtonAboutOk, TextAboutTitle, TextAboutSubtitle, TextAboutInfo,
-                        ImageAboutLogo}) {
+    for (WidgetId id :
+         {ButtonAboutOk, TextAboutTitle, TextAboutSubtitle, TextAboutInfo, ImageAboutLogo}) {
         RegisterWidget(id, nullptr);
     }
     // Deleted later: the OK button that closes it is one of its own widgets.
@@ -148,4 +149,6 @@ void CloseAboutWindow() {
     g_about = nullptr;
 }
 
-QWidget* AboutWindowWidget() { return g_about; }
+QWidget* AboutWindowWidget() {
+    return g_about;
+}

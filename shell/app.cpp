@@ -51,12 +51,12 @@ struct FontSpec {
     int points;
     bool bold;
 };
-constexpr FontSpec kDefaultFontSpec = {"Verdana", 8, false};  // FontDefault, which has no id
+constexpr FontSpec kDefaultFontSpec = {"Verdana", 8, false}; // FontDefault, which has no id
 constexpr std::array<FontSpec, FONT_COUNT> kFontSpecs = {{
-    {"Verdana", 10, false},  // FontText
-    {"Tahoma", 10, false},   // FontEditor
-    {"Verdana", 16, true},   // FontTitle
-    {"Verdana", 8, false},   // FontSmall
+    {"Verdana", 10, false}, // FontText
+    {"Tahoma", 10, false},  // FontEditor
+    {"Verdana", 16, true},  // FontTitle
+    {"Verdana", 8, false},  // FontSmall
 }};
 
 QFont MakeFont(const FontSpec& spec) {
@@ -73,12 +73,14 @@ void CreateDefaultFont() {
     QApplication::setFont(g_default_font);
 }
 
-void CreateFont(FontId id) { g_fonts[id] = MakeFont(kFontSpecs[id]); }
+void CreateFont(FontId id) {
+    g_fonts[id] = MakeFont(kFontSpecs[id]);
+}
 
 // The toolkit's own look, with the check box caption set as close to its box as native check
 // boxes set it, so that the captions fit the boxes' table widths.
 class ShellStyle : public QProxyStyle {
-public:
+  public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_CheckBoxLabelSpacing) {
@@ -102,18 +104,22 @@ void UseShellStyle() {
     }
 }
 
-[[noreturn]] void ExitProcess(int status) { std::exit(status); }
+[[noreturn]] void ExitProcess(int status) {
+    std::exit(status);
+}
 
 ExitFunction g_exit_function = nullptr;
 
-}  // namespace
+} // namespace
 
 // ---- Application texts ----------------------------------------------------------------------
 
 QString FormatDateMask(const QString& mask, const QDateTime& time) {
     const QDate date = time.date();
     const QTime clock = time.time();
-    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    const auto two = [](int value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
     const struct {
         const char* token;
         QString value;
@@ -158,14 +164,24 @@ void ComposeAppTexts() {
         QString::fromLatin1(kMakerWeb) + QStringLiteral(" - ") + QString::fromLatin1(kMakerMail);
 }
 
-const QString& AppTitle() { return g_texts.title; }
-const QString& AppVersion() { return g_texts.version; }
-const QString& BuildLine() { return g_texts.build_line; }
-const QString& MakerLine() { return g_texts.maker_line; }
+const QString& AppTitle() {
+    return g_texts.title;
+}
+const QString& AppVersion() {
+    return g_texts.version;
+}
+const QString& BuildLine() {
+    return g_texts.build_line;
+}
+const QString& MakerLine() {
+    return g_texts.maker_line;
+}
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
-const QFont& DefaultFont() { return g_default_font; }
+const QFont& DefaultFont() {
+    return g_default_font;
+}
 
 const QFont& GetFont(FontId font) {
     if (font < 0 || font >= FONT_COUNT) {
@@ -225,7 +241,9 @@ int RunApplication(int argc, char** argv) {
 
 // ---- Exit -----------------------------------------------------------------------------------
 
-void SetExitFunction(ExitFunction function) { g_exit_function = function; }
+void SetExitFunction(ExitFunction function) {
+    g_exit_function = function;
+}
 
 void ExitProgram() {
     // A checksum pass is not waited for: it is cancelled, and if its worker thread is still

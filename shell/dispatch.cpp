@@ -43,16 +43,19 @@ struct CommandRoute {
 
 struct KindRoute {
     EventKind kind;
-    EventAction action;  // nullptr: the event is taken and nothing happens
+    EventAction action; // nullptr: the event is taken and nothing happens
 };
 
 // ---- Workflow entry helpers ------------------------------------------------------------------
-void DragChecksum(const UiEvent& event) { OnDragChecksum(WidgetId(event.id)); }
+void DragChecksum(const UiEvent& event) {
+    OnDragChecksum(WidgetId(event.id));
+}
 
 // The algorithm list only offers "Auto" first, so Check always tries every algorithm.
 void CheckIfAuto(const UiEvent&) {
     const auto* combo = qobject_cast<const QComboBox*>(WidgetById(ComboAlgorithm));
-    if (combo != nullptr && combo->itemText(0) == QLatin1String("Auto")) OnCheck();
+    if (combo != nullptr && combo->itemText(0) == QLatin1String("Auto"))
+        OnCheck();
 }
 
 // ---- Close commands -------------------------------------------------------------------------
@@ -109,7 +112,7 @@ constexpr CommandRoute kCommandRoutes[] = {
     {MenuAbout, [](const UiEvent&) { ToggleAboutWindow(); }},
     {ToolAbout, [](const UiEvent&) { ToggleAboutWindow(); }},
     {ToolOnTop, [](const UiEvent&) { OnToggleOnTop(); }},
-    {ToolHelp, [](const UiEvent&) {}},  // disabled for the whole run
+    {ToolHelp, [](const UiEvent&) {}}, // disabled for the whole run
 
     // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
     {ToolNewChecksum, [](const UiEvent&) { OnNewChecksum(); }},
@@ -152,7 +155,7 @@ void Run(EventAction action, const UiEvent& event) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- Start-up with a file on the command line -----------------------------------------------
 void RunStartupFile(const std::filesystem::path& file) {

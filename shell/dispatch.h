@@ -4,17 +4,17 @@
 
 #include <filesystem>
 
-#include "ui/ids.h"
 #include "ui/drop_data.h"
+#include "ui/ids.h"
 
 enum class EventKind {
-    WidgetEvent,      // id: the widget; type says what happened
-    CommandEvent,     // id: the menu item, toolbar button or shortcut
-    WindowDropEvent,  // drop: files or text dropped on the main window
-    WidgetDropEvent,  // id: the widget; drop: the text dropped on it
-    CloseEvent,       // id: the window whose close command came
-    SizeEvent,        // id: the window whose inner size changed
-    CancelEvent,      // Esc in the main window: stop what runs in the background
+    WidgetEvent,     // id: the widget; type says what happened
+    CommandEvent,    // id: the menu item, toolbar button or shortcut
+    WindowDropEvent, // drop: files or text dropped on the main window
+    WidgetDropEvent, // id: the widget; drop: the text dropped on it
+    CloseEvent,      // id: the window whose close command came
+    SizeEvent,       // id: the window whose inner size changed
+    CancelEvent,     // Esc in the main window: stop what runs in the background
 };
 
 enum class WidgetEventType {

@@ -5,9 +5,9 @@
 #include <cstddef>
 
 struct EmbeddedPng {
-    const char* name;           // file name without ".png"
-    const unsigned char* data;  // the file's bytes
-    std::size_t size;           // more than 0
+    const char* name;          // file name without ".png"
+    const unsigned char* data; // the file's bytes
+    std::size_t size;          // more than 0
 };
 
 // kEmbeddedPngCount entries, then an empty one (name "", no bytes) that only ends the table.

@@ -19,15 +19,15 @@ constexpr png_uint_32 kMaxDimension = 4096;
 // The one list of the program's image files: the embedded file name (shell/images/NAME.png) of
 // each image id, "" where the id is unused, and the program icon's.
 constexpr std::array<const char*, IMAGE_COUNT> kImageFiles = {
-    "arrow",      // ImageArrow
-    "logo",       // ImageLogo
-    "quit",       // ImageQuit
-    "new",        // ImageNew
-    "",           // 4 is not used
-    "clipboard",  // ImageClipboard
-    "pin",        // ImagePin
-    "help",       // ImageHelp
-    "about",      // ImageAbout
+    "arrow",     // ImageArrow
+    "logo",      // ImageLogo
+    "quit",      // ImageQuit
+    "new",       // ImageNew
+    "",          // 4 is not used
+    "clipboard", // ImageClipboard
+    "pin",       // ImagePin
+    "help",      // ImageHelp
+    "about",     // ImageAbout
 };
 constexpr const char* kIconFile = "icon";
 // A double-size file is named after its image with this suffix.
@@ -85,7 +85,7 @@ bool ReadHeader(Decoder& d) {
                  nullptr);
     d.alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 ||
               png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
-    png_set_expand(d.png);  // palette to RGB, low-depth grey to 8 bits, tRNS to alpha
+    png_set_expand(d.png); // palette to RGB, low-depth grey to 8 bits, tRNS to alpha
     png_set_strip_16(d.png);
     png_set_gray_to_rgb(d.png);
     if (!d.alpha) {
@@ -107,7 +107,7 @@ bool ReadRows(Decoder& d, png_bytep* rows) {
 
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-}  // namespace
+} // namespace
 
 QImage DecodePng(const unsigned char* data, std::size_t size) {
     if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
@@ -143,7 +143,9 @@ PngBytes EmbeddedImageBytes(ImageId image) {
     return FindEmbedded(kImageFiles[image]);
 }
 
-PngBytes EmbeddedIconBytes() { return FindEmbedded(kIconFile); }
+PngBytes EmbeddedIconBytes() {
+    return FindEmbedded(kIconFile);
+}
 
 PngBytes EmbeddedDoubleImageBytes(ImageId image) {
     if (image < 0 || image >= IMAGE_COUNT || kImageFiles[image][0] == '\0') {

@@ -134,8 +134,7 @@ void BuildMenus() {
         menu[row.menu]->addAction(action);
         if (row.key != nullptr) {
             // Works only while this window is the active one.
-            auto* shortcut =
-                new QShortcut(QKeySequence(QString::fromLatin1(row.key)), g_window);
+            auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(row.key)), g_window);
             shortcut->setContext(Qt::WindowShortcut);
             QObject::connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
         }

@@ -380,7 +380,8 @@ void NameWidget(const WidgetRow& row) {
             label->setBuddy(widget); // the label is also reported as the widget's label
         }
     }
-    widget->setAccessibleName(row.name.text != nullptr
-                                  ? QString::fromUtf8(row.name.text).replace(QStringLiteral("%1"), caption)
-                                  : caption);
+    widget->setAccessibleName(
+        row.name.text != nullptr
+            ? QString::fromUtf8(row.name.text).replace(QStringLiteral("%1"), caption)
+            : caption);
 }

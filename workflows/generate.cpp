@@ -25,9 +25,8 @@ void OnGenerate() {
                      [path](const DigestMultiResult& result) {
                          for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
                              SetWidgetText(CHECKSUM_ROWS[i].result,
-                                           i < result.digests.size()
-                                               ? WidenAscii(result.digests[i])
-                                               : std::u16string());
+                                           i < result.digests.size() ? WidenAscii(result.digests[i])
+                                                                     : std::u16string());
                          }
                          SetStatusText(FileWasUnreadable(result)
                                            ? CannotReadText(path, UnreadableReason(result))

@@ -115,8 +115,8 @@ void OnCheck() {
                 SetStatusText(GetStatusText() + u" (cannot read it" +
                               (reason.empty() ? std::u16string() : u": " + reason) + u")");
             }
-            SetStatusText(GetStatusText() + VerifyStatusNotes(given, path, matched,
-                                                              result.outcome == DIGEST_DONE));
+            SetStatusText(GetStatusText() +
+                          VerifyStatusNotes(given, path, matched, result.outcome == DIGEST_DONE));
         });
 }
 

@@ -97,8 +97,8 @@ TEST_F(AlgorithmStateTest, Sha1UpdateNear4GiBBehindPendingBytes) {
     constexpr uint32_t kLength = UINT32_MAX - kPending + 1; // kPending + kLength == 2^32
     constexpr size_t kHuge = size_t{2} << 20;
     constexpr size_t kMapped = size_t{kLength} + 2 * kHuge;
-    void* mapped = ::mmap(nullptr, kMapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                          -1, 0);
+    void* mapped =
+        ::mmap(nullptr, kMapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED) {
         GTEST_SKIP() << "cannot map " << kMapped << " bytes";
     }
@@ -116,7 +116,7 @@ TEST_F(AlgorithmStateTest, Sha1UpdateNear4GiBBehindPendingBytes) {
     plugin->destroy(context);
 
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> reference(EVP_MD_CTX_new(),
-                                                                       EVP_MD_CTX_free);
+                                                                      EVP_MD_CTX_free);
     uint8_t want[20];
     unsigned int want_size = 0;
     ASSERT_TRUE(reference && EVP_DigestInit_ex(reference.get(), EVP_sha1(), nullptr) == 1 &&

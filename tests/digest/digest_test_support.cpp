@@ -174,7 +174,8 @@ uint64_t test_seed() {
 std::string kernel_row_label(const KernelRow& row) {
     std::string label = std::string(kernel_op_name(row.op)) + "_" + row.name;
     for (char& c : label) {
-        if (c == '-') c = '_';
+        if (c == '-')
+            c = '_';
     }
     return label;
 }
@@ -182,10 +183,13 @@ std::string kernel_row_label(const KernelRow& row) {
 std::vector<CpuTier> cpu_tiers() {
     std::vector<CpuTier> tiers{{"portable", 0, 0}};
     for (const KernelRow& row : kernel_table) {
-        if (row.features == 0) continue;
+        if (row.features == 0)
+            continue;
         bool known = false;
-        for (const CpuTier& tier : tiers) known = known || tier.allowed == row.features;
-        if (known) continue;
+        for (const CpuTier& tier : tiers)
+            known = known || tier.allowed == row.features;
+        if (known)
+            continue;
         tiers.push_back({kernel_row_label(row), row.features, row.features});
     }
     tiers.push_back({"native", 0, ~0u});

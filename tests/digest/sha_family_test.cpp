@@ -17,7 +17,8 @@ class ShaFamilyTier : public TierTest {};
 TEST_P(ShaFamilyTier, LeavesCallersBytesUnchanged) {
     const Bytes message = random_bytes(1400, 31);
     for (const DigestCase& digest : kAllDigests) {
-        if (digest.algorithm != DIGEST_SHA2 && digest.algorithm != DIGEST_SHA3) continue;
+        if (digest.algorithm != DIGEST_SHA2 && digest.algorithm != DIGEST_SHA3)
+            continue;
         const DigestPlugin* plugin = digest_lookup(digest.algorithm);
         ASSERT_NE(plugin, nullptr);
         for (const size_t start : {size_t{0}, size_t{1}}) {

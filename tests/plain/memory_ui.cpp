@@ -3,8 +3,8 @@
 #include <array>
 #include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 
 namespace {

@@ -1,8 +1,7 @@
 // A second implementation of the widget operations, in memory and without a toolkit: widgets are
 // records by id, message boxes and drags are recorded, the open-file dialog answers what the
-// test set, and jobs for the window's thread (handed over from any thread) wait in a queue until the test
-// runs them. It lets
-// the workflows and text tools run as the plain C++ they are.
+// test set, and jobs for the window's thread (handed over from any thread) wait in a queue until
+// the test runs them. It lets the workflows and text tools run as the plain C++ they are.
 #pragma once
 
 #include <functional>

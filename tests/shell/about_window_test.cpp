@@ -10,8 +10,8 @@
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/main_window.h"
-#include "tests/ui_text.h"
 #include "tests/shell/shell_support.h"
+#include "tests/ui_text.h"
 
 namespace {
 
@@ -20,16 +20,16 @@ void Trigger(CommandId item) {
     Settle();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ShellTest, AboutOpensAndClosesFromMenuAndToolbarInAnyMix) {
     struct Step {
         CommandId item;
         bool open_after;
     };
-    const Step steps[] = {{MenuAbout, true}, {MenuAbout, false}, {ToolAbout, true},
-                          {ToolAbout, false}, {MenuAbout, true}, {ToolAbout, false},
-                          {ToolAbout, true}, {MenuAbout, false}};
+    const Step steps[] = {{MenuAbout, true},  {MenuAbout, false}, {ToolAbout, true},
+                          {ToolAbout, false}, {MenuAbout, true},  {ToolAbout, false},
+                          {ToolAbout, true},  {MenuAbout, false}};
     for (const Step& s : steps) {
         Trigger(s.item);
         EXPECT_EQ(AboutWindowWidget() != nullptr, s.open_after) << "after command " << s.item;
@@ -67,7 +67,7 @@ TEST_F(ShellTest, AboutWindowHasItsWidgetsTextsAndTraits) {
         WidgetId id;
         QRect geometry;
         const char* text;
-        int font;  // FontId, or -1 for the default font
+        int font; // FontId, or -1 for the default font
     };
     const Expected widgets[] = {
         {ButtonAboutOk, QRect(135, 120, 80, 25), "OK", -1},
@@ -101,7 +101,8 @@ TEST_F(ShellTest, AboutWindowHasItsWidgetsTextsAndTraits) {
     EXPECT_EQ(GetFont(FontSmall).pointSize(), 8);
 
     const QString info = WidgetText(TextAboutInfo);
-    EXPECT_EQ(info, "Version: 2.1 - Freeware\r\nCompilation: " + BuildLine() + "\r\n" + MakerLine());
+    EXPECT_EQ(info,
+              "Version: 2.1 - Freeware\r\nCompilation: " + BuildLine() + "\r\n" + MakerLine());
     EXPECT_EQ(info.split("\r\n").size(), 3);
 }
 
@@ -114,7 +115,8 @@ TEST_F(ShellTest, AboutDecorationIsABlackLineAndFrame) {
     const QRgb black = qRgb(0, 0, 0);
     const QRgb white = qRgb(255, 255, 255);
     auto pixel = [&](int x, int y) { return image.pixel(x, y) & 0xffffffu; };
-    for (int x = 10; x <= 340; ++x) EXPECT_EQ(pixel(x, 60), black & 0xffffffu) << "line x " << x;
+    for (int x = 10; x <= 340; ++x)
+        EXPECT_EQ(pixel(x, 60), black & 0xffffffu) << "line x " << x;
     EXPECT_EQ(pixel(9, 60), white & 0xffffffu);
     EXPECT_EQ(pixel(341, 60), white & 0xffffffu);
     for (int x = 0; x < 350; ++x) {

@@ -31,13 +31,14 @@ TEST(AppTexts, DateMaskWritesEachFieldWithLeadingZeros) {
     const Case cases[] = {
         {1507140925, "%yyyy/%mm/%dd - %hh:%ii:%ss", "2017/10/04 - 18:15:25"},
         {0, "%yyyy/%mm/%dd - %hh:%ii:%ss", "1970/01/01 - 00:00:00"},
-        {951782400, "%dd.%mm.%yyyy", "29.02.2000"},              // leap day
-        {1507140925, "built %hh%ii%ss%%", "built 181525%%"},      // other text stays
-        {1507140925, "%y %m %yyyy", "%y %m 2017"},                // partial tokens are text
+        {951782400, "%dd.%mm.%yyyy", "29.02.2000"},          // leap day
+        {1507140925, "built %hh%ii%ss%%", "built 181525%%"}, // other text stays
+        {1507140925, "%y %m %yyyy", "%y %m 2017"},           // partial tokens are text
     };
     for (const Case& c : cases) {
         const QDateTime time = QDateTime::fromSecsSinceEpoch(c.seconds, QTimeZone::utc());
-        EXPECT_EQ(FormatDateMask(QString::fromLatin1(c.mask), time), QString::fromLatin1(c.expected))
+        EXPECT_EQ(FormatDateMask(QString::fromLatin1(c.mask), time),
+                  QString::fromLatin1(c.expected))
             << c.mask;
     }
 }

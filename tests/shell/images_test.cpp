@@ -73,7 +73,8 @@ TEST(Images, OtherPngLayoutsComeOutAsEightBitsPerChannel) {
         SCOPED_TRACE(c.name);
         QImage source(7, 5, c.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 7; ++x) source.setPixel(x, y, qRgba(x * 36, y * 60, 90, c.alpha ? 40 * x + 7 : 255));
+            for (int x = 0; x < 7; ++x)
+                source.setPixel(x, y, qRgba(x * 36, y * 60, 90, c.alpha ? 40 * x + 7 : 255));
         }
         QImage converted = source.convertToFormat(c.format);
         QByteArray png;
@@ -105,8 +106,8 @@ TEST(Images, BrokenDataDecodesToNothing) {
     ASSERT_NE(arrow.data, nullptr);
     const QByteArray good(reinterpret_cast<const char*>(arrow.data), static_cast<int>(arrow.size));
     QByteArray flipped = good;
-    flipped[40] = static_cast<char>(flipped[40] ^ 0x55);  // inside the compressed pixels
-    QByteArray huge = good;                                 // width field made 100000
+    flipped[40] = static_cast<char>(flipped[40] ^ 0x55); // inside the compressed pixels
+    QByteArray huge = good;                              // width field made 100000
     huge[16] = 0;
     huge[17] = 1;
     huge[18] = static_cast<char>(0x86);

@@ -5,53 +5,62 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDrag>
-#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScreen>
-#include <QWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/main_window.h"
 #include "shell/main_window_table.h"
+#include "tests/shell/shell_support.h"
 #include "tests/ui_text.h"
 #include "ui/checksum_rows.h"
-#include "tests/shell/shell_support.h"
 
 namespace {
 
 const char* KindName(QWidget* w) {
-    if (qobject_cast<QPlainTextEdit*>(w)) return "A";
-    if (qobject_cast<QLineEdit*>(w)) return "F";
-    if (qobject_cast<QPushButton*>(w)) return "B";
-    if (qobject_cast<QCheckBox*>(w)) return "C";
-    if (qobject_cast<QGroupBox*>(w)) return "G";
-    if (qobject_cast<QComboBox*>(w)) return "D";
-    if (auto* label = qobject_cast<QLabel*>(w)) return label->pixmap().isNull() ? "L" : "I";
+    if (qobject_cast<QPlainTextEdit*>(w))
+        return "A";
+    if (qobject_cast<QLineEdit*>(w))
+        return "F";
+    if (qobject_cast<QPushButton*>(w))
+        return "B";
+    if (qobject_cast<QCheckBox*>(w))
+        return "C";
+    if (qobject_cast<QGroupBox*>(w))
+        return "G";
+    if (qobject_cast<QComboBox*>(w))
+        return "D";
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->pixmap().isNull() ? "L" : "I";
     return "?";
 }
 
 // Kinds of widgets 1 to 60, one letter each: Label, Image, text Field, text Area, Button,
 // Check box, Group box, Drop-down list.
-constexpr const char* kExpectedKinds =
-    "LIFLBBFFFB" "CCCCCCCCCC" "FFFFFFF" "IIIIIIIII"  // tab 0
-    "LBFLLFBLLGD"                                    // tab 1
-    "BCBBBAA"                                        // tab 2
-    "BBBBAA";                                        // tab 3
+constexpr const char* kExpectedKinds = "LIFLBBFFFB"
+                                       "CCCCCCCCCC"
+                                       "FFFFFFF"
+                                       "IIIIIIIII"   // tab 0
+                                       "LBFLLFBLLGD" // tab 1
+                                       "BCBBBAA"     // tab 2
+                                       "BBBBAA";     // tab 3
 
 struct ExpectedText {
     WidgetId id;
@@ -102,38 +111,42 @@ struct ExpectedFollow {
     int gap;
 };
 const ExpectedFollow kExpectedFollows[] = {
-    {TextDragHint, Follows::Right, 25},       {ImageDragMd5, Follows::Right, 25},
-    {StringCreateFile, Follows::Stretch, 170}, {ButtonCreateBrowse, Follows::Right, 85},
-    {StringResultMd5, Follows::Stretch, 45},   {StringResultSha1, Follows::Stretch, 45},
+    {TextDragHint, Follows::Right, 25},           {ImageDragMd5, Follows::Right, 25},
+    {StringCreateFile, Follows::Stretch, 170},    {ButtonCreateBrowse, Follows::Right, 85},
+    {StringResultMd5, Follows::Stretch, 45},      {StringResultSha1, Follows::Stretch, 45},
     {StringResultSha2_224, Follows::Stretch, 45}, {StringResultSha2_256, Follows::Stretch, 45},
     {StringResultSha2_384, Follows::Stretch, 45}, {StringResultSha2_512, Follows::Stretch, 45},
     {StringResultSha3_224, Follows::Stretch, 45}, {StringResultSha3_256, Follows::Stretch, 45},
     {StringResultSha3_384, Follows::Stretch, 45}, {StringResultSha3_512, Follows::Stretch, 45},
-    {ImageDragSha1, Follows::Right, 25},      {ImageDragSha2_224, Follows::Right, 25},
-    {ImageDragSha2_256, Follows::Right, 25},  {ImageDragSha2_384, Follows::Right, 25},
-    {ImageDragSha2_512, Follows::Right, 25},  {ImageDragSha3_224, Follows::Right, 25},
-    {ImageDragSha3_256, Follows::Right, 25},  {ImageDragSha3_384, Follows::Right, 25},
-    {ImageDragSha3_512, Follows::Right, 25},  {TextVerifyWarning, Follows::Stretch, 10},
-    {StringExpected, Follows::Stretch, 40},   {StringCheckFile, Follows::Stretch, 170},
-    {ButtonCheckBrowse, Follows::Right, 85},  {TextVerifyResult, Follows::Stretch, 40},
-    {FrameVerify, Follows::Stretch, 10},      {ButtonStrikeToClipboard, Follows::Right, 25},
-    {EditorStrikeOutput, Follows::Stretch, 25}, {EditorStrikeInput, Follows::Stretch, 25},
-    {ButtonRot13Clear, Follows::Right, 10},   {EditorRot13Output, Follows::Stretch, 10},
+    {ImageDragSha1, Follows::Right, 25},          {ImageDragSha2_224, Follows::Right, 25},
+    {ImageDragSha2_256, Follows::Right, 25},      {ImageDragSha2_384, Follows::Right, 25},
+    {ImageDragSha2_512, Follows::Right, 25},      {ImageDragSha3_224, Follows::Right, 25},
+    {ImageDragSha3_256, Follows::Right, 25},      {ImageDragSha3_384, Follows::Right, 25},
+    {ImageDragSha3_512, Follows::Right, 25},      {TextVerifyWarning, Follows::Stretch, 10},
+    {StringExpected, Follows::Stretch, 40},       {StringCheckFile, Follows::Stretch, 170},
+    {ButtonCheckBrowse, Follows::Right, 85},      {TextVerifyResult, Follows::Stretch, 40},
+    {FrameVerify, Follows::Stretch, 10},          {ButtonStrikeToClipboard, Follows::Right, 25},
+    {EditorStrikeOutput, Follows::Stretch, 25},   {EditorStrikeInput, Follows::Stretch, 25},
+    {ButtonRot13Clear, Follows::Right, 10},       {EditorRot13Output, Follows::Stretch, 10},
     {EditorRot13Input, Follows::Stretch, 10},
 };
 
 const ExpectedFollow* FollowOf(WidgetId id) {
     for (const ExpectedFollow& f : kExpectedFollows) {
-        if (f.id == id) return &f;
+        if (f.id == id)
+            return &f;
     }
     return nullptr;
 }
 
-QTabWidget* Panel() { return static_cast<QTabWidget*>(WidgetById(PanelMain)); }
+QTabWidget* Panel() {
+    return static_cast<QTabWidget*>(WidgetById(PanelMain));
+}
 
 int TabOf(QWidget* widget) {
     for (int tab = 0; tab < Panel()->count(); ++tab) {
-        if (Panel()->widget(tab)->isAncestorOf(widget)) return tab;
+        if (Panel()->widget(tab)->isAncestorOf(widget))
+            return tab;
     }
     return -1;
 }
@@ -143,7 +156,7 @@ void ResizeInner(int width, int height = 500) {
     Settle();
 }
 
-}  // namespace
+} // namespace
 
 // ---- The widgets as built ------------------------------------------------------------------
 
@@ -175,7 +188,8 @@ TEST_F(ShellTest, EveryWidgetHasItsKindTabTextStateAndFontAsBuilt) {
         const bool disabled = row.id == ButtonCopySelected || row.id == ComboAlgorithm;
         EXPECT_EQ(w->isEnabled(), !disabled);
         QFont expected_font = DefaultFont();
-        if (row.id == TextVerifyResult) expected_font = GetFont(FontText);
+        if (row.id == TextVerifyResult)
+            expected_font = GetFont(FontText);
         if (row.id == EditorStrikeOutput || row.id == EditorStrikeInput ||
             row.id == EditorRot13Output || row.id == EditorRot13Input) {
             expected_font = GetFont(FontEditor);
@@ -184,7 +198,8 @@ TEST_F(ShellTest, EveryWidgetHasItsKindTabTextStateAndFontAsBuilt) {
         EXPECT_EQ(w->font().pointSize(), expected_font.pointSize());
         QString expected_text;
         for (const ExpectedText& t : kExpectedTexts) {
-            if (t.id == row.id) expected_text = QString::fromUtf8(t.text);
+            if (t.id == row.id)
+                expected_text = QString::fromUtf8(t.text);
         }
         EXPECT_EQ(WidgetText(row.id), expected_text);
     }
@@ -207,10 +222,10 @@ TEST_F(ShellTest, StylesColoursAndEditorsFollowTheTable) {
     EXPECT_TRUE(label(TextVerifyResult)->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(ToQColor(GetWidgetBackground(TextVerifyResult)), QColor(183, 219, 255));
 
-    for (WidgetId id : {StringResultMd5, StringResultSha1, StringResultSha2_224,
-                        StringResultSha2_256, StringResultSha2_384, StringResultSha2_512,
-                        StringResultSha3_224, StringResultSha3_256, StringResultSha3_384,
-                        StringResultSha3_512}) {
+    for (WidgetId id :
+         {StringResultMd5, StringResultSha1, StringResultSha2_224, StringResultSha2_256,
+          StringResultSha2_384, StringResultSha2_512, StringResultSha3_224, StringResultSha3_256,
+          StringResultSha3_384, StringResultSha3_512}) {
         EXPECT_TRUE(static_cast<QLineEdit*>(WidgetById(id))->isReadOnly()) << id;
     }
     for (WidgetId id : {StringCreateFile, StringExpected, StringCheckFile}) {
@@ -221,8 +236,9 @@ TEST_F(ShellTest, StylesColoursAndEditorsFollowTheTable) {
         bool read_only;
         bool wrap;
     };
-    for (const Area& a : {Area{EditorStrikeOutput, true, true}, Area{EditorStrikeInput, false, true},
-                          Area{EditorRot13Output, true, false}, Area{EditorRot13Input, false, false}}) {
+    for (const Area& a :
+         {Area{EditorStrikeOutput, true, true}, Area{EditorStrikeInput, false, true},
+          Area{EditorRot13Output, true, false}, Area{EditorRot13Input, false, false}}) {
         auto* area = static_cast<QPlainTextEdit*>(WidgetById(a.id));
         EXPECT_EQ(area->isReadOnly(), a.read_only) << a.id;
         EXPECT_EQ(area->lineWrapMode() == QPlainTextEdit::WidgetWidth, a.wrap) << a.id;
@@ -233,12 +249,21 @@ TEST_F(ShellTest, StylesColoursAndEditorsFollowTheTable) {
     EXPECT_FALSE(static_cast<QPushButton*>(WidgetById(ButtonGenerate))->isDefault());
 
     auto* combo = static_cast<QComboBox*>(WidgetById(ComboAlgorithm));
-    const QStringList entries = {"Auto", "CRC32", "MD5", "SHA-1", "SHA-2 (224 bits)",
-                                 "SHA-2 (256 bits)", "SHA-2 (384 bits)", "SHA-2 (512 bits)",
-                                 "SHA-3 (224 bits)", "SHA-3 (256 bits)", "SHA-3 (384 bits)",
+    const QStringList entries = {"Auto",
+                                 "CRC32",
+                                 "MD5",
+                                 "SHA-1",
+                                 "SHA-2 (224 bits)",
+                                 "SHA-2 (256 bits)",
+                                 "SHA-2 (384 bits)",
+                                 "SHA-2 (512 bits)",
+                                 "SHA-3 (224 bits)",
+                                 "SHA-3 (256 bits)",
+                                 "SHA-3 (384 bits)",
                                  "SHA-3 (512 bits)"};
     ASSERT_EQ(combo->count(), entries.size());
-    for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->itemText(i), entries[i]);
+    for (int i = 0; i < combo->count(); ++i)
+        EXPECT_EQ(combo->itemText(i), entries[i]);
     EXPECT_EQ(combo->currentIndex(), 0);
 
     for (WidgetId id : {ImageDragMd5, ImageDragSha1, ImageDragSha3_512}) {
@@ -275,7 +300,8 @@ TEST_F(ShellTest, EveryWidgetIsWhatAClickAtItsMiddleReaches) {
         Panel()->setCurrentIndex(tab);
         Settle();
         for (const WidgetRow& row : MainWidgetTable()) {
-            if (row.tab != tab) continue;
+            if (row.tab != tab)
+                continue;
             QWidget* w = WidgetById(row.id);
             if (row.kind == WidgetKind::GroupBox) {
                 EXPECT_TRUE(w->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -293,14 +319,15 @@ TEST_F(ShellTest, ResizeMovesRightAnchoredWidgetsAndStretchesFields) {
     struct Case {
         int inner_width;
     };
-    int frame = -1;  // what the tab panel's frame takes from its width; the same at every width
+    int frame = -1; // what the tab panel's frame takes from its width; the same at every width
     for (const Case c : {Case{700}, Case{600}, Case{1000}, Case{700}}) {
         SCOPED_TRACE(testing::Message() << "inner width " << c.inner_width);
         ResizeInner(c.inner_width);
         ASSERT_EQ(MainWindowWidget()->width(), c.inner_width);
         EXPECT_EQ(Panel()->geometry(), QRect(5, 55, c.inner_width - 10, 400));
         const int W = PanelPageWidth();
-        if (frame < 0) frame = (c.inner_width - 10) - W;
+        if (frame < 0)
+            frame = (c.inner_width - 10) - W;
         EXPECT_EQ(W, c.inner_width - 10 - frame);
         EXPECT_GE(frame, 0);
         EXPECT_LE(frame, 12);
@@ -369,8 +396,9 @@ TEST_F(ShellTest, PanelSitsUnderTheToolbarAboveTheStatusBar) {
 // ---- Menu, toolbar, status bar ------------------------------------------------------------
 
 TEST_F(ShellTest, MenuHasQuitWithItsShortcutTextAndAbout) {
-    const QList<QAction*> menus = static_cast<QMainWindow*>(MainWindowWidget())->menuBar()->actions();
-    ASSERT_EQ(menus.size(), 3);  // File, View, Help
+    const QList<QAction*> menus =
+        static_cast<QMainWindow*>(MainWindowWidget())->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3); // File, View, Help
     EXPECT_EQ(menus[0]->text(), "File");
     EXPECT_EQ(menus[2]->text(), "Help");
     ASSERT_FALSE(menus[0]->menu()->actions().isEmpty());
@@ -383,7 +411,7 @@ TEST_F(ShellTest, MenuHasQuitWithItsShortcutTextAndAbout) {
 
 TEST_F(ShellTest, ToolbarButtonsInOrderWithLabelsTooltipsAndStates) {
     struct Tool {
-        const char* label;  // nullptr: a separator
+        const char* label; // nullptr: a separator
         const char* tooltip;
         CommandId item;
         bool enabled;
@@ -448,7 +476,7 @@ TEST_F(ShellTest, TabChangeClearsTheStatusTextAndNothingElse) {
     Panel()->setCurrentIndex(0);
     EXPECT_EQ(StatusText(), "");
     SetStatus("kept");
-    DispatchWidgetEvent(PanelMain, WidgetEventType::Activated);  // not a tab change
+    DispatchWidgetEvent(PanelMain, WidgetEventType::Activated); // not a tab change
     EXPECT_EQ(StatusText(), "kept");
 }
 
@@ -485,14 +513,16 @@ TEST_F(ShellTest, EveryQuitCommandEndsTheProgramWithZero) {
         {"File > Quit", [] { CommandAction(MenuQuit)->trigger(); }},
         {"toolbar Quit", [] { CommandAction(ToolQuit)->trigger(); }},
         {"Ctrl+Q", [] { QTest::keyClick(MainWindowWidget(), Qt::Key_Q, Qt::ControlModifier); }},
-        {"close button", [] {
+        {"close button",
+         [] {
              QCloseEvent close;
              QCoreApplication::sendEvent(MainWindowWidget(), &close);
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (MainWindowWidget() == nullptr) SetUp();
+        if (MainWindowWidget() == nullptr)
+            SetUp();
         QApplication::setActiveWindow(MainWindowWidget());
         c.act();
         EXPECT_EQ(ObservedExitStatus(), 0);
@@ -503,7 +533,7 @@ TEST_F(ShellTest, EveryQuitCommandEndsTheProgramWithZero) {
 
 TEST_F(ShellTest, CloseCommandIsNotTakenByTheToolkit) {
     QCloseEvent close;
-    SetExitFunction([](int) {});  // observe the window without ending anything
+    SetExitFunction([](int) {}); // observe the window without ending anything
     QWidget* window = MainWindowWidget();
     QCoreApplication::sendEvent(window, &close);
     EXPECT_FALSE(close.isAccepted()) << "the toolkit must not close the window by itself";
@@ -541,7 +571,8 @@ TEST_F(ShellTest, OnlyTheWindowAndTheStrikeInputTakeDrops) {
     EXPECT_TRUE(MainWindowWidget()->acceptDrops());
     EXPECT_TRUE(WidgetById(EditorStrikeInput)->acceptDrops());
     for (const WidgetRow& row : MainWidgetTable()) {
-        if (row.id == EditorStrikeInput) continue;
+        if (row.id == EditorStrikeInput)
+            continue;
         EXPECT_FALSE(WidgetById(row.id)->acceptDrops()) << row.id;
         for (QWidget* child : WidgetById(row.id)->findChildren<QWidget*>()) {
             EXPECT_FALSE(child->acceptDrops()) << row.id;
@@ -556,7 +587,8 @@ TEST_F(ShellTest, NoFixedTextIsClippedAtTheDefaultSize) {
     for (const WidgetRow& row : MainWidgetTable()) {
         QWidget* w = WidgetById(row.id);
         const QString text = WidgetText(row.id);
-        if (text.isEmpty() || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) continue;
+        if (text.isEmpty() || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+            continue;
         SCOPED_TRACE(text.toStdString());
         const QFontMetrics fm(w->font());
         const int needed = fm.horizontalAdvance(text);
@@ -565,7 +597,8 @@ TEST_F(ShellTest, NoFixedTextIsClippedAtTheDefaultSize) {
             QStyleOptionButton option;
             option.initFrom(button);
             option.text = text;
-            room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button)
+            room = button->style()
+                       ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
                        .width();
         } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
             QStyleOptionButton option;
@@ -581,10 +614,12 @@ TEST_F(ShellTest, NoFixedTextIsClippedAtTheDefaultSize) {
     // The tabs' labels and the toolbar's labels fit their buttons as shown.
     for (int tab = 0; tab < Panel()->count(); ++tab) {
         QTabBar* bar = Panel()->tabBar();
-        EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->tabText(tab)), bar->tabRect(tab).width());
+        EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->tabText(tab)),
+                  bar->tabRect(tab).width());
     }
     for (QAction* action : MainToolbar()->actions()) {
-        if (action->isSeparator()) continue;
+        if (action->isSeparator())
+            continue;
         QWidget* button = MainToolbar()->widgetForAction(action);
         EXPECT_LE(button->fontMetrics().horizontalAdvance(action->text()), button->width());
     }
@@ -644,7 +679,8 @@ TEST_F(ShellTest, ArrowStartsADragOnlyOnceMovedBeyondTheDragDistance) {
         const qsizetype before = arrow->findChildren<QDrag*>().size();
         const QPoint start = arrow->rect().center();
         QTest::mousePress(arrow, Qt::LeftButton, Qt::NoModifier, start);
-        if (c.release_first) QTest::mouseRelease(arrow, Qt::LeftButton, Qt::NoModifier, start);
+        if (c.release_first)
+            QTest::mouseRelease(arrow, Qt::LeftButton, Qt::NoModifier, start);
         QTest::mouseMove(arrow, start + c.move);
         if (!c.release_first) {
             QTest::mouseRelease(arrow, Qt::LeftButton, Qt::NoModifier, start + c.move);

@@ -15,7 +15,7 @@ void Settle();
 int ObservedExitStatus();
 
 class ShellTest : public ::testing::Test {
-protected:
-    void SetUp() override;     // builds WindowMain as start-up does and runs its first resize
-    void TearDown() override;  // closes every window
+  protected:
+    void SetUp() override;    // builds WindowMain as start-up does and runs its first resize
+    void TearDown() override; // closes every window
 };

@@ -10,8 +10,10 @@
 
 namespace {
 int g_exit_status = -1;
-void RecordExit(int status) { g_exit_status = status; }
-}  // namespace
+void RecordExit(int status) {
+    g_exit_status = status;
+}
+} // namespace
 
 void Settle() {
     for (int i = 0; i < 3; ++i) {
@@ -20,7 +22,9 @@ void Settle() {
     }
 }
 
-int ObservedExitStatus() { return g_exit_status; }
+int ObservedExitStatus() {
+    return g_exit_status;
+}
 
 void ShellTest::SetUp() {
     g_exit_status = -1;

@@ -15,8 +15,8 @@
 #include "shell/dispatch.h"
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
-#include "ui/qt/file_names.h"
 #include "ui/checksum_rows.h"
+#include "ui/qt/file_names.h"
 
 namespace {
 

@@ -22,7 +22,8 @@ namespace {
 
 QByteArray SmallFileBytes() {
     QByteArray bytes("The quick brown fox jumps over the lazy dog\n");
-    for (int i = 0; i < 300; ++i) bytes.append(char(i * 7));
+    for (int i = 0; i < 300; ++i)
+        bytes.append(char(i * 7));
     return bytes;
 }
 
@@ -52,7 +53,9 @@ struct FileCase {
     QByteArray bytes;
 };
 
-void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GenerateFile : public WorkflowTest, public ::testing::WithParamInterface<FileCase> {};
 
@@ -107,8 +110,8 @@ TEST_F(WorkflowTest, GenerateOnUnreadablePathsEmptiesAllFieldsAndSaysWhy) {
         {QStringLiteral(" ") + real, "No such file or directory"},
         {real + QStringLiteral(" "), "No such file or directory"},
         {dir_.filePath("missing/inner.bin"), "No such file or directory"},
-        {dir_.path(), "not a regular file"},  // a folder
-        {fifo, "not a regular file"},          // would never end; is not opened at all
+        {dir_.path(), "not a regular file"}, // a folder
+        {fifo, "not a regular file"},        // would never end; is not opened at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -163,7 +166,7 @@ TEST_F(WorkflowTest, NewChecksumClearsTheWorkflowButKeepsBoxesAndButton) {
     EXPECT_EQ(WidgetText(StringCreateFile), QString());
     EXPECT_EQ(WidgetText(StringExpected), QString());
     ExpectFieldsEmpty();
-    EXPECT_EQ(WidgetText(StringCheckFile), QString());  // both tabs show the one file
+    EXPECT_EQ(WidgetText(StringCheckFile), QString()); // both tabs show the one file
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         const bool ticked = row.check == CheckMd5 || row.check == CheckSha3_512;
         EXPECT_EQ(GetCheckState(row.check), ticked) << row.reportLabel;
@@ -180,17 +183,23 @@ TEST_F(WorkflowTest, BrowseCreateFileGeneratesTheChosenFileAndCancelKeepsEveryth
     const QByteArray bytes = SmallFileBytes();
     const QString path = MakeFile("chosen.bin", bytes);
     SetStatus(QStringLiteral("old status"));
-    AnswerFileDialogDuring(path, [] { Click(ButtonCreateBrowse); FinishChecksums(); });
+    AnswerFileDialogDuring(path, [] {
+        Click(ButtonCreateBrowse);
+        FinishChecksums();
+    });
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(WidgetText(StringCheckFile), path);
     ExpectFieldsAre(bytes);
     EXPECT_EQ(StatusText(), QString());
 
     SetStatus(QStringLiteral("old status"));
-    AnswerFileDialogDuring(QString(), [] { Click(ButtonCreateBrowse); FinishChecksums(); });
+    AnswerFileDialogDuring(QString(), [] {
+        Click(ButtonCreateBrowse);
+        FinishChecksums();
+    });
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     ExpectFieldsAre(bytes);
     EXPECT_EQ(StatusText(), QString());
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,7 @@ QPoint ClickPoint(QWidget* widget) {
     return widget->rect().center();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     int qt_argc = 1;
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
     SetupMainWindow();
     QWidget* window = MainWindowWidget();
     window->show();
-    if (!QTest::qWaitForWindowExposed(window)) return 1;
+    if (!QTest::qWaitForWindowExposed(window))
+        return 1;
     OnResize();
     for (int i = 1; i < argc; ++i) {
         const QString item = QString::fromLocal8Bit(argv[i]);

@@ -15,8 +15,12 @@
 namespace {
 
 // The transforms, with the texts as the editors and the clipboard hand them over.
-QString Strike(const QString& text) { return ToQString(StrikeText(FromQString(text))); }
-QString Rotate(const QString& text) { return ToQString(Rot13(FromQString(text))); }
+QString Strike(const QString& text) {
+    return ToQString(StrikeText(FromQString(text)));
+}
+QString Rotate(const QString& text) {
+    return ToQString(Rot13(FromQString(text)));
+}
 
 const QString M{QChar(STRIKE_MARK)};
 
@@ -29,15 +33,14 @@ struct TransformCase {
 // ---- Strike ----------------------------------------------------------------------------------
 
 TEST(StrikeText, Table) {
-    const QString clef = QString::fromUtf16(u"\U0001D11E");  // a surrogate pair
+    const QString clef = QString::fromUtf16(u"\U0001D11E"); // a surrogate pair
     const TransformCase cases[] = {
         {"empty", "", " " + M + "   "},
         {"two letters", "ab", " " + M + "a" + M + "b" + M + "   "},
         {"CR LF drops the CR", "a\r\nb", " " + M + "a" + M + "\n" + M + "b" + M + "   "},
         {"LF as the editors give it", "a\nb", " " + M + "a" + M + "\n" + M + "b" + M + "   "},
         {"lone CR", "\r", " " + M + "   "},
-        {"surrogate pair", clef,
-         " " + M + clef.at(0) + M + clef.at(1) + M + "   "},
+        {"surrogate pair", clef, " " + M + clef.at(0) + M + clef.at(1) + M + "   "},
         {"space and tab", " \t", " " + M + " " + M + "\t" + M + "   "},
         {"a mark gets a mark", M, " " + M + M + M + "   "},
         {"accented and non-Latin", QString::fromUtf16(u"é\u044F"),
@@ -52,7 +55,8 @@ TEST(StrikeText, Table) {
 TEST(StrikeText, StrikingTwice) {
     const QString once = Strike("ab");
     QString twice = " " + M;
-    for (QChar c : once) twice += QString(c) + M;
+    for (QChar c : once)
+        twice += QString(c) + M;
     twice += "   ";
     EXPECT_EQ(Strike(once), twice);
     EXPECT_EQ(twice.size(), 2 + 2 * once.size() + 3);
@@ -82,7 +86,8 @@ TEST(Rot13, Table) {
 // Applying it twice gives back any text: every UTF-16 code unit, lone surrogates included.
 TEST(Rot13, TwiceGivesBackTheInput) {
     QString every;
-    for (int u = 0; u <= 0xFFFF; ++u) every += QChar(char16_t(u));
+    for (int u = 0; u <= 0xFFFF; ++u)
+        every += QChar(char16_t(u));
     const QString once = Rotate(every);
     EXPECT_NE(once, every);
     EXPECT_EQ(Rotate(once), every);
@@ -90,8 +95,12 @@ TEST(Rot13, TwiceGivesBackTheInput) {
 
 // ---- Buttons ---------------------------------------------------------------------------------
 
-QString Clipboard() { return QGuiApplication::clipboard()->text(); }
-void SetClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+QString Clipboard() {
+    return QGuiApplication::clipboard()->text();
+}
+void SetClipboard(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
 
 void Type(WidgetId editor, const QString& text) {
     ShowTabOf(editor);
@@ -106,7 +115,8 @@ TEST_F(WorkflowTest, StrikeWithAutoClipboardOnAndOff) {
         SCOPED_TRACE(automatic ? "Auto Clipboard ticked" : "Auto Clipboard clear");
         SetText(EditorStrikeInput, QString());
         SetText(EditorStrikeOutput, QStringLiteral("old result"));
-        if (GetCheckState(CheckAutoClipboard) != automatic) Click(CheckAutoClipboard);
+        if (GetCheckState(CheckAutoClipboard) != automatic)
+            Click(CheckAutoClipboard);
         SetClipboard(QStringLiteral("untouched"));
         // Typed across two lines: the editor gives LF between them.
         Type(EditorStrikeInput, QStringLiteral("ab"));
@@ -124,13 +134,14 @@ TEST_F(WorkflowTest, StrikeOfEmptyInputSaysErrorAndStrikesAllTheSame) {
     for (bool automatic : {false, true}) {
         SCOPED_TRACE(automatic ? "Auto Clipboard ticked" : "Auto Clipboard clear");
         SetText(EditorStrikeOutput, QStringLiteral("old result"));
-        if (GetCheckState(CheckAutoClipboard) != automatic) Click(CheckAutoClipboard);
+        if (GetCheckState(CheckAutoClipboard) != automatic)
+            Click(CheckAutoClipboard);
         SetClipboard(QStringLiteral("untouched"));
         ShowTabOf(ButtonStrike);
         QString outputWhileBoxOpen;
-        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
-            [] { Click(ButtonStrike); },
-            [&] { outputWhileBoxOpen = WidgetText(EditorStrikeOutput); });
+        std::vector<SeenMessageBox> boxes =
+            CloseMessageBoxesDuring([] { Click(ButtonStrike); },
+                                    [&] { outputWhileBoxOpen = WidgetText(EditorStrikeOutput); });
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].title, QStringLiteral("Error"));
         EXPECT_EQ(boxes[0].text, QStringLiteral("Nothing to encode"));
@@ -232,7 +243,8 @@ TEST_F(WorkflowTest, ClipboardTextKeepsEveryCharacterThroughTheEditors) {
 TEST_F(WorkflowTest, LongLineIsHeldInPiecesAndKeepsEveryCharacter) {
     const QString unit = QString::fromUtf16(u"ab\u00A0c\u2028d\U0001F600") + M;
     QString line;
-    while (line.size() < 5 * AREA_PIECE_LENGTH) line += unit;
+    while (line.size() < 5 * AREA_PIECE_LENGTH)
+        line += unit;
     auto* input = qobject_cast<QPlainTextEdit*>(WidgetOf(EditorStrikeInput));
     auto* output = qobject_cast<QPlainTextEdit*>(WidgetOf(EditorStrikeOutput));
     ASSERT_NE(input, nullptr);
@@ -284,4 +296,4 @@ TEST_F(WorkflowTest, LongLineIsHeldInPiecesAndKeepsEveryCharacter) {
     EXPECT_EQ(Clipboard(), copied);
 }
 
-}  // namespace
+} // namespace

@@ -17,18 +17,22 @@ const QByteArray kBytes("drop and copy\n");
 const QString kHint = QStringLiteral("Use Ctrl + V in your application");
 const QString kEol = QString::fromUtf16(PLATFORM_LINE_END);
 
-QString ClipboardNow() { return QGuiApplication::clipboard()->text(); }
+QString ClipboardNow() {
+    return QGuiApplication::clipboard()->text();
+}
 
 QString Field(WidgetId check) {
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        if (row.check == check) return OracleDigest(kBytes, row.algorithm, row.bits);
+        if (row.check == check)
+            return OracleDigest(kBytes, row.algorithm, row.bits);
     }
     return QString();
 }
 
 std::vector<WidgetId> AllChecks() {
     std::vector<WidgetId> checks;
-    for (const ChecksumRow& row : CHECKSUM_ROWS) checks.push_back(row.check);
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        checks.push_back(row.check);
     return checks;
 }
 
@@ -39,30 +43,38 @@ struct ReportCase {
     bool generate;
     std::vector<WidgetId> ticks;
     bool toolbar;
-    QString report;  // with the generated file's checksums filled in by Field()
+    QString report; // with the generated file's checksums filled in by Field()
 };
 
 std::vector<ReportCase> ReportCases() {
     return {
         {"NothingTicked", true, {}, false, QString()},
-        {"Md5AndSha3_512", true, {CheckSha3_512, CheckMd5}, false,
+        {"Md5AndSha3_512",
+         true,
+         {CheckSha3_512, CheckMd5},
+         false,
          "MD5:  " + Field(CheckMd5) + kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
         {"AllTen", true, AllChecks(), true,
-         "MD5:  " + Field(CheckMd5) + kEol + "SHA1: " + Field(CheckSha1) + kEol +
-             "SHA-2 224: " + Field(CheckSha2_224) + kEol + "SHA-2 256: " + Field(CheckSha2_256) +
-             kEol + "SHA-2 384: " + Field(CheckSha2_384) + kEol + "SHA-2 512: " +
-             Field(CheckSha2_512) + kEol + "SHA-3 224: " + Field(CheckSha3_224) + kEol +
-             "SHA-3 256: " + Field(CheckSha3_256) + kEol + "SHA-3 384: " +
-             Field(CheckSha3_384) + kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
+         "MD5:  " + Field(CheckMd5) + kEol + "SHA1: " + Field(CheckSha1) + kEol + "SHA-2 224: " +
+             Field(CheckSha2_224) + kEol + "SHA-2 256: " + Field(CheckSha2_256) + kEol +
+             "SHA-2 384: " + Field(CheckSha2_384) + kEol + "SHA-2 512: " + Field(CheckSha2_512) +
+             kEol + "SHA-3 224: " + Field(CheckSha3_224) + kEol +
+             "SHA-3 256: " + Field(CheckSha3_256) + kEol + "SHA-3 384: " + Field(CheckSha3_384) +
+             kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
         // Before any Generate "To Clipboard" is disabled; the toolbar button still works and the
         // lines carry their labels alone.
-        {"BeforeGenerateFromToolbar", false, {CheckSha1, CheckSha2_256}, true,
+        {"BeforeGenerateFromToolbar",
+         false,
+         {CheckSha1, CheckSha2_256},
+         true,
          "SHA1: " + kEol + "SHA-2 256: " + kEol},
         {"NothingTickedFromToolbar", false, {}, true, QString()},
     };
 }
 
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ClipboardReport : public WorkflowTest, public ::testing::WithParamInterface<ReportCase> {};
 
@@ -73,7 +85,8 @@ TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
         Click(ButtonGenerate);
         FinishChecksums();
     }
-    for (WidgetId box : c.ticks) Click(box);
+    for (WidgetId box : c.ticks)
+        Click(box);
     QGuiApplication::clipboard()->setText(QStringLiteral("previous clipboard"));
     std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
         if (c.toolbar) {
@@ -108,10 +121,14 @@ QPoint PointOver(Over over) {
         return w->mapTo(window, w->rect().center());
     };
     switch (over) {
-        case Over::Window: return {window->width() / 2, window->height() - 40};
-        case Over::CreateFileEdit: return centre(StringCreateFile);
-        case Over::ResultField: return centre(StringResultSha2_256);
-        case Over::ExpectedEdit: return centre(StringExpected);
+    case Over::Window:
+        return {window->width() / 2, window->height() - 40};
+    case Over::CreateFileEdit:
+        return centre(StringCreateFile);
+    case Over::ResultField:
+        return centre(StringResultSha2_256);
+    case Over::ExpectedEdit:
+        return centre(StringExpected);
     }
     return {};
 }
@@ -119,10 +136,13 @@ QPoint PointOver(Over over) {
 QMimeData* FilesAndText(const QStringList& files, const QString& text) {
     auto* data = new QMimeData;
     QList<QUrl> urls;
-    for (const QString& f : files) urls.append(QUrl::fromLocalFile(f));
-    if (!urls.isEmpty()) data->setUrls(urls);
+    for (const QString& f : files)
+        urls.append(QUrl::fromLocalFile(f));
+    if (!urls.isEmpty())
+        data->setUrls(urls);
     // setUrls offers the URLs as text too, as file managers do; an explicit text replaces that.
-    if (!text.isNull()) data->setText(text);
+    if (!text.isNull())
+        data->setText(text);
     return data;
 }
 
@@ -145,7 +165,9 @@ void LeaveOldVerdict() {
     ShowVerifyResult(u"old verdict", VERIFY_COLOR_MISMATCH);
 }
 
-void PrintTo(Over over, std::ostream* os) { *os << int(over); }
+void PrintTo(Over over, std::ostream* os) {
+    *os << int(over);
+}
 
 class FileDrop : public WorkflowTest, public ::testing::WithParamInterface<Over> {};
 
@@ -195,7 +217,8 @@ TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
     FinishChecksums();
     EXPECT_EQ(WidgetText(StringCreateFile), first + "\n" + second);
     EXPECT_EQ(WidgetText(StringCheckFile), first + "\n" + second);
-    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        EXPECT_EQ(WidgetText(row.result), QString());
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 }
 
@@ -215,12 +238,14 @@ TEST_F(WorkflowTest, DropOfTwoFilesOpensNothingEvenWhereTheJoinedNameExists) {
     FinishChecksums();
     EXPECT_EQ(WidgetText(StringCreateFile), joined);
     EXPECT_EQ(WidgetText(StringCheckFile), joined);
-    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        EXPECT_EQ(WidgetText(row.result), QString());
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 
     Click(ButtonGenerate);
     FinishChecksums();
-    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        EXPECT_EQ(WidgetText(row.result), QString());
     SetText(StringExpected, OracleDigest(kBytes, DIGEST_MD5, 0));
     Click(ButtonCheck);
     FinishChecksums();
@@ -254,7 +279,8 @@ TEST_F(WorkflowTest, FileUrlOfAnotherHostIsNoLocalFile) {
     });
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(WidgetText(StringCheckFile), path);
-    for (const ChecksumRow& row : CHECKSUM_ROWS) EXPECT_EQ(WidgetText(row.result), QString());
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        EXPECT_EQ(WidgetText(row.result), QString());
 }
 
 TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
@@ -283,8 +309,10 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
         SCOPED_TRACE(c.name);
         SetText(StringCreateFile, path);
         LeaveOldVerdict();
-        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
-            [&] { DropOnMainWindow(PointOver(c.over), FilesAndText({}, c.dropped)); FinishChecksums(); });
+        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
+            DropOnMainWindow(PointOver(c.over), FilesAndText({}, c.dropped));
+            FinishChecksums();
+        });
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(WidgetText(StringExpected), c.shownExpected);
         EXPECT_EQ(WidgetText(StringCreateFile), path);
@@ -319,8 +347,10 @@ TEST_F(WorkflowTest, TextDroppedOnTheStrikeEditorGoesIntoTheEditor) {
     ShowTabOf(EditorStrikeInput);
     QWidget* editor = WidgetOf(EditorStrikeInput);
     const QPoint at = editor->mapTo(MainWindow(), editor->rect().center());
-    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring(
-        [&] { DropOnMainWindow(at, FilesAndText({}, QStringLiteral("dropped words"))); FinishChecksums(); });
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
+        DropOnMainWindow(at, FilesAndText({}, QStringLiteral("dropped words")));
+        FinishChecksums();
+    });
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(WidgetText(EditorStrikeInput), QStringLiteral("dropped words"));
     EXPECT_EQ(WidgetText(StringExpected), QStringLiteral("kept"));
@@ -350,4 +380,4 @@ TEST_F(WorkflowTest, DragOutOfAnEmptyRowStartsNothing) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -47,12 +47,15 @@ QWidget* WidgetOf(WidgetId id) {
     return widget;
 }
 
-QWidget* MainWindow() { return MainWindowWidget(); }
+QWidget* MainWindow() {
+    return MainWindowWidget();
+}
 
 void ShowTabOf(WidgetId id) {
     auto* tabs = qobject_cast<QTabWidget*>(WidgetOf(PanelMain));
     QWidget* widget = WidgetOf(id);
-    if (tabs == nullptr || widget == nullptr) return;
+    if (tabs == nullptr || widget == nullptr)
+        return;
     for (int i = 0; i < tabs->count(); ++i) {
         if (tabs->widget(i)->isAncestorOf(widget) && tabs->currentIndex() != i) {
             tabs->setCurrentIndex(i);
@@ -63,11 +66,13 @@ void ShowTabOf(WidgetId id) {
 void Click(WidgetId id) {
     ShowTabOf(id);
     QWidget* widget = WidgetOf(id);
-    if (widget == nullptr) return;
+    if (widget == nullptr)
+        return;
     if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         QStyleOptionButton option;
         option.initFrom(box);
-        const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        const QRect indicator =
+            box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
         return;
     }
@@ -97,33 +102,37 @@ void WhileModal(const std::function<void()>& action, const std::function<void(QW
     QTimer timer;
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) handle(modal);
+        if (QWidget* modal = QApplication::activeModalWidget())
+            handle(modal);
     });
     timer.start();
     action();
     timer.stop();
 }
 
-}  // namespace
+} // namespace
 
 std::vector<SeenMessageBox> CloseMessageBoxesDuring(const std::function<void()>& action,
                                                     const std::function<void()>& whileOpen) {
     std::vector<SeenMessageBox> seen;
     WhileModal(action, [&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr || !box->isVisible()) return;
+        if (box == nullptr || !box->isVisible())
+            return;
         SeenMessageBox record;
         record.title = box->windowTitle();
         record.text = box->text();
         record.buttonCount = int(box->buttons().size());
         record.okButton = box->button(QMessageBox::Ok) != nullptr;
         record.modal = box->isModal() || box->windowModality() != Qt::NonModal;
-        record.onMainWindow = box->parentWidget() != nullptr &&
-                              box->parentWidget()->window() == MainWindowWidget();
+        record.onMainWindow =
+            box->parentWidget() != nullptr && box->parentWidget()->window() == MainWindowWidget();
         seen.push_back(record);
-        if (whileOpen) whileOpen();
+        if (whileOpen)
+            whileOpen();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
-        if (ok == nullptr && !box->buttons().isEmpty()) ok = box->buttons().first();
+        if (ok == nullptr && !box->buttons().isEmpty())
+            ok = box->buttons().first();
         if (ok != nullptr) {
             QTest::mouseClick(ok, Qt::LeftButton);
         } else {
@@ -137,11 +146,13 @@ void AnswerFileDialogDuring(const QString& path, const std::function<void()>& ac
     bool opened = false;
     WhileModal(action, [&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr || !dialog->isVisible()) return;
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
         opened = true;
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (path.isEmpty() || name == nullptr) {
-            if (!path.isEmpty()) ADD_FAILURE() << "no file name field in the dialog";
+            if (!path.isEmpty())
+                ADD_FAILURE() << "no file name field in the dialog";
             QTest::keyClick(dialog, Qt::Key_Escape);
             return;
         }
@@ -187,7 +198,8 @@ CapturedDrag DragFrom(WidgetId image) {
     CapturedDrag captured;
     ShowTabOf(image);
     QWidget* widget = WidgetOf(image);
-    if (widget == nullptr) return captured;
+    if (widget == nullptr)
+        return captured;
     const QList<QDrag*> before = widget->findChildren<QDrag*>();
     const QPoint start = widget->rect().center();
     const int distance = QApplication::startDragDistance() + 2;
@@ -195,7 +207,8 @@ CapturedDrag DragFrom(WidgetId image) {
     QTest::mouseMove(widget, start + QPoint(distance, 0));
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, start + QPoint(distance, 0));
     for (QDrag* drag : widget->findChildren<QDrag*>()) {
-        if (before.contains(drag)) continue;
+        if (before.contains(drag))
+            continue;
         captured.started = true;
         captured.text = drag->mimeData()->text();
         captured.formats = drag->mimeData()->formats();
@@ -208,21 +221,33 @@ CapturedDrag DragFrom(WidgetId image) {
 
 QString OracleDigest(const QByteArray& data, DigestAlgorithm algorithm, int bits) {
     if (algorithm == DIGEST_CRC32) {
-        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()),
-                                uInt(data.size()));
+        const uLong crc =
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(data.constData()),
+                  uInt(data.size()));
         return QStringLiteral("%1").arg(qulonglong(crc), 8, 16, QLatin1Char('0'));
     }
     const EVP_MD* md = nullptr;
     switch (algorithm) {
-        case DIGEST_MD5: md = EVP_md5(); break;
-        case DIGEST_SHA1: md = EVP_sha1(); break;
-        case DIGEST_SHA2:
-            md = bits == 224 ? EVP_sha224() : bits == 384 ? EVP_sha384() : bits == 512 ? EVP_sha512() : EVP_sha256();
-            break;
-        case DIGEST_SHA3:
-            md = bits == 224 ? EVP_sha3_224() : bits == 384 ? EVP_sha3_384() : bits == 512 ? EVP_sha3_512() : EVP_sha3_256();
-            break;
-        default: return QString();
+    case DIGEST_MD5:
+        md = EVP_md5();
+        break;
+    case DIGEST_SHA1:
+        md = EVP_sha1();
+        break;
+    case DIGEST_SHA2:
+        md = bits == 224   ? EVP_sha224()
+             : bits == 384 ? EVP_sha384()
+             : bits == 512 ? EVP_sha512()
+                           : EVP_sha256();
+        break;
+    case DIGEST_SHA3:
+        md = bits == 224   ? EVP_sha3_224()
+             : bits == 384 ? EVP_sha3_384()
+             : bits == 512 ? EVP_sha3_512()
+                           : EVP_sha3_256();
+        break;
+    default:
+        return QString();
     }
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
@@ -269,7 +294,8 @@ int main(int argc, char** argv) {
             return RUN_ALL_TESTS();
         }
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     PrepareResources();

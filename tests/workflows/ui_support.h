@@ -42,8 +42,8 @@ struct SeenMessageBox {
 };
 // Runs `action`; every message box it opens is recorded, `whileOpen` runs, and the box is
 // closed by a click on its OK button.
-std::vector<SeenMessageBox> CloseMessageBoxesDuring(
-    const std::function<void()>& action, const std::function<void()>& whileOpen = {});
+std::vector<SeenMessageBox> CloseMessageBoxesDuring(const std::function<void()>& action,
+                                                    const std::function<void()>& whileOpen = {});
 
 // Runs `action`, answering the open-file dialog it opens by typing `path` and Enter, or by
 // Escape when `path` is empty. Fails the test when no dialog opened.
@@ -75,7 +75,7 @@ QString OracleDigest(const QByteArray& data, DigestAlgorithm algorithm, int bits
 
 // A fresh main window state for each test: no text, no ticks, neutral verdict.
 class WorkflowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // Writes `bytes` into a new file in the test's folder and returns its path.

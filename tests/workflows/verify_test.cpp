@@ -82,16 +82,18 @@ QString WithDigitChanged(QString digest) {
 struct ExpectedCase {
     const char* label;
     std::function<QString()> expected;
-    const char* match;  // the attempt that must match, or nullptr for the no-match verdict
-    QString statusNotes = {};  // what status field 0 shows after the verdict's own text
+    const char* match;        // the attempt that must match, or nullptr for the no-match verdict
+    QString statusNotes = {}; // what status field 0 shows after the verdict's own text
     const char* fileName = "checked.txt";
     // The field the user types the path into. On the Check tab, the Create tab showed another
     // file before.
     WidgetId typedInto = StringCreateFile;
-    std::function<void()> editAfter = {};  // a user edit after the verdict, which must reset it
+    std::function<void()> editAfter = {}; // a user edit after the verdict, which must reset it
 };
 
-void PrintTo(const ExpectedCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ExpectedCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 QString AttemptCaseName(const char* name) {
     QString s = QString::fromLatin1(name);
@@ -279,7 +281,10 @@ TEST_F(WorkflowTest, CheckWithoutFileShowsNoFile) {
     SetText(StringExpected, Digest("MD5"));
     ShowVerifyResult(u"old verdict", VERIFY_COLOR_MATCH);
     ShowTabOf(ButtonCheck);
-    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] { Click(ButtonCheck); FinishChecksums(); });
+    std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([] {
+        Click(ButtonCheck);
+        FinishChecksums();
+    });
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("No file"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("Select a file to check"));
@@ -336,7 +341,10 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     const QString path = MakeFile("picked.txt", kFileBytes);
     ShowTabOf(ButtonCheckBrowse);
     SetStatus(QStringLiteral("old status"));
-    AnswerFileDialogDuring(path, [] { Click(ButtonCheckBrowse); FinishChecksums(); });
+    AnswerFileDialogDuring(path, [] {
+        Click(ButtonCheckBrowse);
+        FinishChecksums();
+    });
     EXPECT_EQ(WidgetText(StringCheckFile), path);
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(StatusText(), QString());
@@ -349,7 +357,10 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     ExpectMatch("SHA2 384");
 
     // Cancelling changes nothing but the status text.
-    AnswerFileDialogDuring(QString(), [] { Click(ButtonCheckBrowse); FinishChecksums(); });
+    AnswerFileDialogDuring(QString(), [] {
+        Click(ButtonCheckBrowse);
+        FinishChecksums();
+    });
     EXPECT_EQ(WidgetText(StringCheckFile), path);
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(WidgetText(TextVerifyResult), QStringLiteral("OK - SHA2 384 Match"));
@@ -357,7 +368,10 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
 
     // Another file: the green verdict was about the previous one and goes; the pasted checksum
     // stays for the next Check, which now tells the truth about the new file.
-    AnswerFileDialogDuring(old, [] { Click(ButtonCheckBrowse); FinishChecksums(); });
+    AnswerFileDialogDuring(old, [] {
+        Click(ButtonCheckBrowse);
+        FinishChecksums();
+    });
     EXPECT_EQ(WidgetText(StringCreateFile), old);
     ExpectVerdict(QString(), QString(), VERIFY_COLOR_NEUTRAL);
     EXPECT_EQ(WidgetText(StringExpected), Digest("SHA2 384"));
@@ -366,4 +380,4 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     ExpectNoMatch(old, " (no match: compared as SHA-384 and SHA3-384)");
 }
 
-}  // namespace
+} // namespace

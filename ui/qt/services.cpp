@@ -50,10 +50,12 @@ std::u16string AskOpenFileName(std::filesystem::path* native) {
                                                  QStringLiteral("All files (*)"));
     const std::optional<LocalFile> file = LocalFileOfUrl(url);
     if (!file) {
-        if (native != nullptr) *native = std::filesystem::path();
+        if (native != nullptr)
+            *native = std::filesystem::path();
         return std::u16string();
     }
-    if (native != nullptr) *native = ResolveShownPath(file->native);
+    if (native != nullptr)
+        *native = ResolveShownPath(file->native);
     return FromQString(file->text);
 }
 

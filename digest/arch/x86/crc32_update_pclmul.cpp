@@ -12,7 +12,9 @@ inline __m128i pair(const uint64_t (&k)[2]) {
     return _mm_set_epi64x(static_cast<long long>(k[1]), static_cast<long long>(k[0]));
 }
 
-inline __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 
 // x moved forward by the distance of k, combined with the data that lies there.
 inline __m128i fold(__m128i x, __m128i k, __m128i data) {

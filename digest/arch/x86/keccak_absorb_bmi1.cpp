@@ -9,7 +9,9 @@
 
 namespace {
 
-inline uint64_t andn(uint64_t a, uint64_t b) { return ~a & b; }
+inline uint64_t andn(uint64_t a, uint64_t b) {
+    return ~a & b;
+}
 
 // Blocks are read as little-endian words; this file is built only for x86-64.
 inline uint64_t load64_le(const uint8_t* p) {
@@ -59,56 +61,56 @@ inline uint64_t load64_le(const uint8_t* p) {
         const uint64_t Ci = A##bi ^ A##gi ^ A##ki ^ A##mi ^ A##si;                                 \
         const uint64_t Co = A##bo ^ A##go ^ A##ko ^ A##mo ^ A##so;                                 \
         const uint64_t Cu = A##bu ^ A##gu ^ A##ku ^ A##mu ^ A##su;                                 \
-        const uint64_t Da = Cu ^ rotate_left64(Ce, 1);                                                 \
-        const uint64_t De = Ca ^ rotate_left64(Ci, 1);                                                 \
-        const uint64_t Di = Ce ^ rotate_left64(Co, 1);                                                 \
-        const uint64_t Do = Ci ^ rotate_left64(Cu, 1);                                                 \
-        const uint64_t Du = Co ^ rotate_left64(Ca, 1);                                                 \
+        const uint64_t Da = Cu ^ rotate_left64(Ce, 1);                                             \
+        const uint64_t De = Ca ^ rotate_left64(Ci, 1);                                             \
+        const uint64_t Di = Ce ^ rotate_left64(Co, 1);                                             \
+        const uint64_t Do = Ci ^ rotate_left64(Cu, 1);                                             \
+        const uint64_t Du = Co ^ rotate_left64(Ca, 1);                                             \
         const uint64_t Ba0 = A##ba ^ Da;                                                           \
-        const uint64_t Be0 = rotate_left64(A##ge ^ De, 44);                                            \
-        const uint64_t Bi0 = rotate_left64(A##ki ^ Di, 43);                                            \
-        const uint64_t Bo0 = rotate_left64(A##mo ^ Do, 21);                                            \
-        const uint64_t Bu0 = rotate_left64(A##su ^ Du, 14);                                            \
+        const uint64_t Be0 = rotate_left64(A##ge ^ De, 44);                                        \
+        const uint64_t Bi0 = rotate_left64(A##ki ^ Di, 43);                                        \
+        const uint64_t Bo0 = rotate_left64(A##mo ^ Do, 21);                                        \
+        const uint64_t Bu0 = rotate_left64(A##su ^ Du, 14);                                        \
         E##ba = Ba0 ^ andn(Be0, Bi0) ^ (rc);                                                       \
         E##be = Be0 ^ andn(Bi0, Bo0);                                                              \
         E##bi = Bi0 ^ andn(Bo0, Bu0);                                                              \
         E##bo = Bo0 ^ andn(Bu0, Ba0);                                                              \
         E##bu = Bu0 ^ andn(Ba0, Be0);                                                              \
-        const uint64_t Ba1 = rotate_left64(A##bo ^ Do, 28);                                            \
-        const uint64_t Be1 = rotate_left64(A##gu ^ Du, 20);                                            \
-        const uint64_t Bi1 = rotate_left64(A##ka ^ Da, 3);                                             \
-        const uint64_t Bo1 = rotate_left64(A##me ^ De, 45);                                            \
-        const uint64_t Bu1 = rotate_left64(A##si ^ Di, 61);                                            \
+        const uint64_t Ba1 = rotate_left64(A##bo ^ Do, 28);                                        \
+        const uint64_t Be1 = rotate_left64(A##gu ^ Du, 20);                                        \
+        const uint64_t Bi1 = rotate_left64(A##ka ^ Da, 3);                                         \
+        const uint64_t Bo1 = rotate_left64(A##me ^ De, 45);                                        \
+        const uint64_t Bu1 = rotate_left64(A##si ^ Di, 61);                                        \
         E##ga = Ba1 ^ andn(Be1, Bi1);                                                              \
         E##ge = Be1 ^ andn(Bi1, Bo1);                                                              \
         E##gi = Bi1 ^ andn(Bo1, Bu1);                                                              \
         E##go = Bo1 ^ andn(Bu1, Ba1);                                                              \
         E##gu = Bu1 ^ andn(Ba1, Be1);                                                              \
-        const uint64_t Ba2 = rotate_left64(A##be ^ De, 1);                                             \
-        const uint64_t Be2 = rotate_left64(A##gi ^ Di, 6);                                             \
-        const uint64_t Bi2 = rotate_left64(A##ko ^ Do, 25);                                            \
-        const uint64_t Bo2 = rotate_left64(A##mu ^ Du, 8);                                             \
-        const uint64_t Bu2 = rotate_left64(A##sa ^ Da, 18);                                            \
+        const uint64_t Ba2 = rotate_left64(A##be ^ De, 1);                                         \
+        const uint64_t Be2 = rotate_left64(A##gi ^ Di, 6);                                         \
+        const uint64_t Bi2 = rotate_left64(A##ko ^ Do, 25);                                        \
+        const uint64_t Bo2 = rotate_left64(A##mu ^ Du, 8);                                         \
+        const uint64_t Bu2 = rotate_left64(A##sa ^ Da, 18);                                        \
         E##ka = Ba2 ^ andn(Be2, Bi2);                                                              \
         E##ke = Be2 ^ andn(Bi2, Bo2);                                                              \
         E##ki = Bi2 ^ andn(Bo2, Bu2);                                                              \
         E##ko = Bo2 ^ andn(Bu2, Ba2);                                                              \
         E##ku = Bu2 ^ andn(Ba2, Be2);                                                              \
-        const uint64_t Ba3 = rotate_left64(A##bu ^ Du, 27);                                            \
-        const uint64_t Be3 = rotate_left64(A##ga ^ Da, 36);                                            \
-        const uint64_t Bi3 = rotate_left64(A##ke ^ De, 10);                                            \
-        const uint64_t Bo3 = rotate_left64(A##mi ^ Di, 15);                                            \
-        const uint64_t Bu3 = rotate_left64(A##so ^ Do, 56);                                            \
+        const uint64_t Ba3 = rotate_left64(A##bu ^ Du, 27);                                        \
+        const uint64_t Be3 = rotate_left64(A##ga ^ Da, 36);                                        \
+        const uint64_t Bi3 = rotate_left64(A##ke ^ De, 10);                                        \
+        const uint64_t Bo3 = rotate_left64(A##mi ^ Di, 15);                                        \
+        const uint64_t Bu3 = rotate_left64(A##so ^ Do, 56);                                        \
         E##ma = Ba3 ^ andn(Be3, Bi3);                                                              \
         E##me = Be3 ^ andn(Bi3, Bo3);                                                              \
         E##mi = Bi3 ^ andn(Bo3, Bu3);                                                              \
         E##mo = Bo3 ^ andn(Bu3, Ba3);                                                              \
         E##mu = Bu3 ^ andn(Ba3, Be3);                                                              \
-        const uint64_t Ba4 = rotate_left64(A##bi ^ Di, 62);                                            \
-        const uint64_t Be4 = rotate_left64(A##go ^ Do, 55);                                            \
-        const uint64_t Bi4 = rotate_left64(A##ku ^ Du, 39);                                            \
-        const uint64_t Bo4 = rotate_left64(A##ma ^ Da, 41);                                            \
-        const uint64_t Bu4 = rotate_left64(A##se ^ De, 2);                                             \
+        const uint64_t Ba4 = rotate_left64(A##bi ^ Di, 62);                                        \
+        const uint64_t Be4 = rotate_left64(A##go ^ Do, 55);                                        \
+        const uint64_t Bi4 = rotate_left64(A##ku ^ Du, 39);                                        \
+        const uint64_t Bo4 = rotate_left64(A##ma ^ Da, 41);                                        \
+        const uint64_t Bu4 = rotate_left64(A##se ^ De, 2);                                         \
         E##sa = Ba4 ^ andn(Be4, Bi4);                                                              \
         E##se = Be4 ^ andn(Bi4, Bo4);                                                              \
         E##si = Bi4 ^ andn(Bo4, Bu4);                                                              \

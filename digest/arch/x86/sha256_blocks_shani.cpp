@@ -43,7 +43,7 @@ template <int G>
 
 template <int... G>
 [[gnu::always_inline]] inline void all_rounds(Lanes& s, const uint8_t* block, __m128i byteswap,
-                                             std::integer_sequence<int, G...>) {
+                                              std::integer_sequence<int, G...>) {
     (rounds<G>(s, block, byteswap), ...);
 }
 

@@ -22,8 +22,7 @@ inline __m256i sigma0(__m256i x) {
 }
 
 inline __m256i sigma1(__m256i x) {
-    return _mm256_xor_si256(_mm256_xor_si256(ROR64(x, 19), ROR64(x, 61)),
-                            _mm256_srli_epi64(x, 6));
+    return _mm256_xor_si256(_mm256_xor_si256(ROR64(x, 19), ROR64(x, 61)), _mm256_srli_epi64(x, 6));
 }
 
 // The next pair of schedule words from the last eight pairs x[j-8..j-1] (indices mod 8):
@@ -33,8 +32,7 @@ inline __m256i sigma1(__m256i x) {
     const __m256i w15 = _mm256_alignr_epi8(x[(j + 1) & 7], x[j & 7], 8);
     const __m256i w7 = _mm256_alignr_epi8(x[(j + 5) & 7], x[(j + 4) & 7], 8);
     const __m256i w2 = x[(j + 7) & 7];
-    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)),
-                            _mm256_add_epi64(w7, sigma1(w2)));
+    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)), _mm256_add_epi64(w7, sigma1(w2)));
 }
 
 // The schedule of two blocks, W + K for all 80 rounds of each, is made in 40 steps, one per
@@ -53,35 +51,35 @@ struct Schedule {
     } else {
         s.x[j & 7] = next_pair(s.x, j);
     }
-    const __m256i k = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
+    const __m256i k =
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(s.wk + 4 * j), _mm256_add_epi64(s.x[j & 7], k));
 }
 
 // One round. Ch(e, f, g) = (e & f) + (~e & g), whose terms share no bit, is added to h term by
 // term. Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)): this round's a ^ b is the next round's b ^ c,
 // so it is carried in `bc` instead of being recomputed.
-#define ROUND(a, b, c, d, e, f, g, h, i)                                                        \
-    do {                                                                                        \
-        h += wk[4 * ((i) >> 1) + ((i) & 1)];                                                    \
-        h += (e & f);                                                                           \
-        h += (~e & g);                                                                          \
-        h += big_sigma1(e);                                                                     \
-        d += h;                                                                                 \
-        const uint64_t ab = a ^ b;                                                              \
-        h += big_sigma0(a);                                                                     \
-        h += b ^ (ab & bc);                                                                     \
-        bc = ab;                                                                                \
+#define ROUND(a, b, c, d, e, f, g, h, i)                                                           \
+    do {                                                                                           \
+        h += wk[4 * ((i) >> 1) + ((i)&1)];                                                         \
+        h += (e & f);                                                                              \
+        h += (~e & g);                                                                             \
+        h += big_sigma1(e);                                                                        \
+        d += h;                                                                                    \
+        const uint64_t ab = a ^ b;                                                                 \
+        h += big_sigma0(a);                                                                        \
+        h += b ^ (ab & bc);                                                                        \
+        bc = ab;                                                                                   \
     } while (0)
 
-#define EIGHT_ROUNDS(i)                                                                         \
-    ROUND(a, b, c, d, e, f, g, h, (i) + 0);                                                     \
-    ROUND(h, a, b, c, d, e, f, g, (i) + 1);                                                     \
-    ROUND(g, h, a, b, c, d, e, f, (i) + 2);                                                     \
-    ROUND(f, g, h, a, b, c, d, e, (i) + 3);                                                     \
-    ROUND(e, f, g, h, a, b, c, d, (i) + 4);                                                     \
-    ROUND(d, e, f, g, h, a, b, c, (i) + 5);                                                     \
-    ROUND(c, d, e, f, g, h, a, b, (i) + 6);                                                     \
+#define EIGHT_ROUNDS(i)                                                                            \
+    ROUND(a, b, c, d, e, f, g, h, (i) + 0);                                                        \
+    ROUND(h, a, b, c, d, e, f, g, (i) + 1);                                                        \
+    ROUND(g, h, a, b, c, d, e, f, (i) + 2);                                                        \
+    ROUND(f, g, h, a, b, c, d, e, (i) + 3);                                                        \
+    ROUND(e, f, g, h, a, b, c, d, (i) + 4);                                                        \
+    ROUND(d, e, f, g, h, a, b, c, (i) + 5);                                                        \
+    ROUND(c, d, e, f, g, h, a, b, (i) + 6);                                                        \
     ROUND(b, c, d, e, f, g, h, a, (i) + 7)
 
 // The 80 rounds of one block whose W + K values are wk[4*j + (i & 1)], with steps first_step
@@ -99,8 +97,14 @@ template <int first_step>
         schedule_step(next, first_step + i / 4 + 1);
         EIGHT_ROUNDS(i);
     }
-    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-    state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
 }
 
 #undef EIGHT_ROUNDS

@@ -35,7 +35,7 @@ constexpr KPairs K_PAIRS = [] {
 
 inline __m256i sigma0(__m256i x) {
     return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 1), _mm256_ror_epi64(x, 8),
-                                     _mm256_srli_epi64(x, 7), 0x96);  // 0x96: a ^ b ^ c
+                                     _mm256_srli_epi64(x, 7), 0x96); // 0x96: a ^ b ^ c
 }
 
 inline __m256i sigma1(__m256i x) {
@@ -50,8 +50,7 @@ inline __m256i sigma1(__m256i x) {
     const __m256i w15 = _mm256_alignr_epi8(x[(j + 1) & 7], x[j & 7], 8);
     const __m256i w7 = _mm256_alignr_epi8(x[(j + 5) & 7], x[(j + 4) & 7], 8);
     const __m256i w2 = x[(j + 7) & 7];
-    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)),
-                            _mm256_add_epi64(w7, sigma1(w2)));
+    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)), _mm256_add_epi64(w7, sigma1(w2)));
 }
 
 // Pair j of a schedule is stored with K added at wk[4*j]: wk[4*j + 0..1] serve the first
@@ -84,17 +83,17 @@ template <int ring_j>
 //        a ^ b and (a & b) - c, carried in `bc` and `band_d`; carrying the difference rather
 //        than a & b saves instructions, which measured faster here.
 // The new e lands in d's variable and the new a in h's, so the names rotate instead of moving.
-#define ROUND(a, b, c, d, e, f, g, h, i)                                                        \
-    do {                                                                                        \
-        uint64_t t = d + h;                                                                     \
-        t += wk[4 * ((i) >> 1) + ((i) & 1)];                                                    \
-        t += (e & f);                                                                           \
-        t += (~e & g);                                                                          \
-        d = t + big_sigma1(e);                                                                  \
-        const uint64_t u = band_d + (a & bc);                                                   \
-        bc = a ^ b;                                                                             \
-        band_d = (a & b) - c;                                                                   \
-        h = (d + u) + big_sigma0(a);                                                            \
+#define ROUND(a, b, c, d, e, f, g, h, i)                                                           \
+    do {                                                                                           \
+        uint64_t t = d + h;                                                                        \
+        t += wk[4 * ((i) >> 1) + ((i)&1)];                                                         \
+        t += (e & f);                                                                              \
+        t += (~e & g);                                                                             \
+        d = t + big_sigma1(e);                                                                     \
+        const uint64_t u = band_d + (a & bc);                                                      \
+        bc = a ^ b;                                                                                \
+        band_d = (a & b) - c;                                                                      \
+        h = (d + u) + big_sigma0(a);                                                               \
     } while (0)
 
 // Rounds 8n to 8n + 7 of one block, after one or two steps of the next pair's schedule:
@@ -102,10 +101,9 @@ template <int ring_j>
 // the ten groups of eight rounds. Both ranges start at a multiple of eight, so the ring
 // indices are the same constants for either block.
 template <int n>
-[[gnu::always_inline]] inline void eight_rounds(uint64_t& a, uint64_t& b, uint64_t& c,
-                                                uint64_t& d, uint64_t& e, uint64_t& f,
-                                                uint64_t& g, uint64_t& h, uint64_t& bc,
-                                                uint64_t& band_d, const uint64_t* wk,
+[[gnu::always_inline]] inline void eight_rounds(uint64_t& a, uint64_t& b, uint64_t& c, uint64_t& d,
+                                                uint64_t& e, uint64_t& f, uint64_t& g, uint64_t& h,
+                                                uint64_t& bc, uint64_t& band_d, const uint64_t* wk,
                                                 __m256i x[8], uint64_t* next, int first_pair) {
     if constexpr (n < 6) {
         extend_step<2 * n>(x, next, first_pair + 2 * n);
@@ -145,8 +143,14 @@ template <int... N>
     // blocks, and this placement measured fastest here. The padding runs once per block.
     asm volatile(".p2align 6");
     (eight_rounds<N>(a, b, c, d, e, f, g, h, bc, band_d, wk, x, next, first_pair), ...);
-    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
-    state[4] += e; state[5] += f; state[6] += g; state[7] += h;
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
 }
 
 } // namespace
