@@ -28,4 +28,5 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # oracles, an X server with a window manager and X tools for the end-to-end tests, the validators
 # of the desktop entry and the AppStream metadata, and the packaging tools for the package test.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
-               imagemagick xclip x11-utils desktop-file-utils appstream "${PACKAGE_PACKAGES[@]}")
+               imagemagick xclip x11-utils desktop-file-utils appstream clang-format
+               "${PACKAGE_PACKAGES[@]}")
