@@ -375,11 +375,7 @@ int main(int argc, char** argv) {
 
     if (portable)
         cpu_features_limit(0);
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
+    register_all_digests();
 
     benchmark::Initialize(&rest_count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))

@@ -226,11 +226,7 @@ int main(int argc, char** argv) {
     int rest_count = static_cast<int>(rest.size());
     rest.push_back(nullptr);
 
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
+    register_all_digests();
 
     benchmark::Initialize(&rest_count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))

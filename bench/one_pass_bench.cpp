@@ -278,11 +278,7 @@ long peak_rss_kib(const std::filesystem::path& path) {
 }
 
 void register_all() {
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
+    register_all_digests();
 }
 
 } // namespace

@@ -130,3 +130,8 @@ int register_md5();
 int register_sha1();
 int register_sha2();
 int register_sha3();
+
+// Registers all five algorithms in the order that makes CRC-32 the registry's first entry:
+// CRC-32, MD5, SHA-1, SHA-2, SHA-3. The program, the tests, the benchmarks and the fuzz target
+// all start the engine through this one routine.
+void register_all_digests();

@@ -18,9 +18,13 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs: the toolchain, Qt 6 Widgets, libpng and fonts for the window.
-BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libgl-dev libpng-dev zlib1g-dev
+# What every build needs: the toolchain (with a compiler cache), Qt 6 Widgets, libpng and fonts
+# for the window.
+BUILD_PACKAGES=(build-essential cmake pkg-config ccache qt6-base-dev libgl-dev libpng-dev zlib1g-dev
                 fonts-dejavu-core)
+# The cache keys on paths relative to the checkout, so every clone of the tree shares it.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # What the Debian package needs: dpkg-shlibdeps to derive its dependencies, and `file`, which
 # CPack uses to find the programs to run it on.
 PACKAGE_PACKAGES=(dpkg-dev file)

@@ -201,12 +201,7 @@ void PrepareResources() {
     DecodeImage(ImageLogo);
     CreateFont(FontTitle);
     CreateFont(FontSmall);
-    // The order makes CRC-32 the registry's first entry.
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
+    register_all_digests();
     ComposeAppTexts();
     const QImage icon = DecodeProgramIcon();
     if (!icon.isNull()) {

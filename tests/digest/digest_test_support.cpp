@@ -24,11 +24,7 @@ const DigestCase& digest_case(std::string_view name) {
 }
 
 void register_standard() {
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
+    register_all_digests();
 }
 
 std::string to_hex(const uint8_t* bytes, size_t size) {

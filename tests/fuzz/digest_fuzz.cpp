@@ -170,11 +170,7 @@ std::string outside_reference(const Digest& digest, const std::vector<uint8_t>& 
 
 void register_all(uint32_t limit) {
     cpu_features_limit(limit);
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
+    register_all_digests();
 }
 
 } // namespace

@@ -288,10 +288,6 @@ TEST_F(PlainWorkflows, StrikeOfNothingIsReportedAndStruckAllTheSame) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
+    register_all_digests();
     return RUN_ALL_TESTS();
 }
