@@ -1,16 +1,32 @@
 // Strike-through and ROT13.
 #include "texttools/transforms.h"
 
+namespace {
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+} // namespace
+
 std::u16string StrikeText(std::u16string_view text) {
     std::u16string result;
     result.reserve(2 + 2 * text.size() + 3);
     result += u' ';
     result += STRIKE_MARK;
-    for (const char16_t c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
         // A struck CR would leave a stray mark in front of every line break.
         if (c == u'\r')
             continue;
         result += c;
+        // A mark between the two halves of a pair would break the character into two lone
+        // surrogates, which show (and paste) as two replacement characters.
+        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            result += text[++i];
         result += STRIKE_MARK;
     }
     result += u"   ";

@@ -7,8 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include "shell/dispatch.h"
 #include "shell/main_window.h"
@@ -200,6 +202,40 @@ TEST_F(WorkflowTest, BrowseCreateFileGeneratesTheChosenFileAndCancelKeepsEveryth
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     ExpectFieldsAre(bytes);
     EXPECT_EQ(StatusText(), QString());
+}
+
+// The program stores nothing: choosing a file and cancelling in the open-file dialog leave no
+// file in the user's configuration folder or home (the toolkit's dialog would keep its history
+// there). Each test runs in a process of its own, so the folders are in place before the
+// toolkit first looks for its settings.
+TEST_F(WorkflowTest, FileDialogStoresNoSettings) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+
+    const QString path = MakeFile("chosen.bin", SmallFileBytes());
+    AnswerFileDialogDuring(path, [] {
+        Click(ButtonCreateBrowse);
+        FinishChecksums();
+    });
+    EXPECT_EQ(WidgetText(StringCreateFile), path);
+    AnswerFileDialogDuring(QString(), [] { Click(ButtonCheckBrowse); });
+
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    QStringList written;
+    for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        written << it.next();
+    }
+    EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <string>
 
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
@@ -40,7 +41,7 @@ TEST(StrikeText, Table) {
         {"CR LF drops the CR", "a\r\nb", " " + M + "a" + M + "\n" + M + "b" + M + "   "},
         {"LF as the editors give it", "a\nb", " " + M + "a" + M + "\n" + M + "b" + M + "   "},
         {"lone CR", "\r", " " + M + "   "},
-        {"surrogate pair", clef, " " + M + clef.at(0) + M + clef.at(1) + M + "   "},
+        {"surrogate pair", clef, " " + M + clef + M + "   "},
         {"space and tab", " \t", " " + M + " " + M + "\t" + M + "   "},
         {"a mark gets a mark", M, " " + M + M + M + "   "},
         {"accented and non-Latin", QString::fromUtf16(u"é\u044F"),
@@ -48,6 +49,39 @@ TEST(StrikeText, Table) {
     };
     for (const TransformCase& c : cases) {
         EXPECT_EQ(Strike(c.input), c.output) << c.name;
+    }
+}
+
+// A character above U+FFFF is one character: its two code units stay together and one mark
+// follows them. Code units spelled out, so that nothing on the way can mend a broken pair.
+TEST(StrikeText, CodePointsAsCodeUnits) {
+    struct Case {
+        const char* name;
+        std::u16string input;
+        std::u16string output;
+    };
+    const Case cases[] = {
+        {"emoji", u"\U0001F600", u" \u0336\U0001F600\u0336   "},
+        {"two emoji", u"\U0001F600\U0001F44D", u" \u0336\U0001F600\u0336\U0001F44D\u0336   "},
+        {"mixed", u"a\U0001D11Eb\u00E9", u" \u0336a\u0336\U0001D11E\u0336b\u0336\u00E9\u0336   "},
+        {"CR LF between emoji", u"\U0001F600\r\n\U0001F600",
+         u" \u0336\U0001F600\u0336\n\u0336\U0001F600\u0336   "},
+        {"lone high surrogate",
+         {u'a', 0xD83D, u'b'},
+         {u' ', 0x0336, u'a', 0x0336, 0xD83D, 0x0336, u'b', 0x0336, u' ', u' ', u' '}},
+        {"lone low surrogate", {0xDE00}, {u' ', 0x0336, 0xDE00, 0x0336, u' ', u' ', u' '}},
+        {"high surrogate at the end",
+         {u'a', 0xD83D},
+         {u' ', 0x0336, u'a', 0x0336, 0xD83D, 0x0336, u' ', u' ', u' '}},
+        {"halves in the wrong order",
+         {0xDE00, 0xD83D},
+         {u' ', 0x0336, 0xDE00, 0x0336, 0xD83D, 0x0336, u' ', u' ', u' '}},
+        {"CR between the halves",
+         {0xD83D, u'\r', 0xDE00},
+         {u' ', 0x0336, 0xD83D, 0x0336, 0xDE00, 0x0336, u' ', u' ', u' '}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StrikeText(c.input), c.output) << c.name;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QUrl>
 
 #include "ui/qt/file_names.h"
@@ -42,7 +43,25 @@ void SetClipboardText(const std::u16string& text) {
     }
 }
 
+namespace {
+
+// Qt's file dialog stores its history, last folder and view in the user's "QtProject" settings
+// when it is destroyed, whatever the program asks; the program stores nothing. The user-wide
+// settings of the native format are therefore pointed below a file, where no folder can be
+// made: the dialog finds nothing to restore, and its save fails without a word, as root too.
+void KeepToolkitSettingsOffDisk() {
+    static const bool done = [] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("/dev/null/no-settings"));
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 std::u16string AskOpenFileName(std::filesystem::path* native) {
+    KeepToolkitSettingsOffDisk();
     // The dialog does not change the process's current directory; the path has no length limit.
     // A URL carries the name as bytes where the dialog knows them; Qt's own dialog knows only its
     // text, which ResolveShownPath maps back to the one name it can stand for.
