@@ -4,11 +4,13 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ORVANE_PROGRAM_NAME})
 set(CPACK_PACKAGE_VENDOR "Orvane")
-set(CPACK_PACKAGE_CONTACT "Orvane <contact@orvane.example>")
+set(CPACK_PACKAGE_CONTACT "${ORVANE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compute and verify file checksums in a window")
-set(CPACK_PACKAGE_DESCRIPTION "Shows the MD5, SHA-1, SHA-2 and SHA-3 checksums of a file, \
-verifies a pasted or dropped checksum by trying CRC-32 and the ten digests in turn, and converts \
-text to strike-through or ROT13.")
+# In lines that fit a terminal, as Debian's tools show them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "Shows the MD5, SHA-1, SHA-2 and SHA-3 checksums of a file, verifies a pasted"
+       "or dropped checksum by trying CRC-32 and the ten digests in turn, and"
+       "converts text to strike-through or ROT13.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

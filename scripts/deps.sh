@@ -31,7 +31,7 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 # What the tests and benchmarks add: GoogleTest, Google Benchmark, OpenSSL and zlib as reference
 # oracles, an X server with a window manager and X tools for the end-to-end tests, the validators
 # of the desktop entry and the AppStream metadata, clang-format for the layout test, and the
-# packaging tools for the package test.
+# packaging tools with Debian's package checker lintian for the package test.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
-               imagemagick xclip x11-utils desktop-file-utils appstream clang-format
+               imagemagick xclip x11-utils desktop-file-utils appstream clang-format lintian
                "${PACKAGE_PACKAGES[@]}")
