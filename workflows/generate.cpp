@@ -8,10 +8,22 @@
 #include "workflows/file_fields.h"
 #include "workflows/verify.h"
 
+namespace {
+
+// Whether the result fields are empty because the last pass could not read its file.
+bool g_results_unreadable = false;
+
+} // namespace
+
+bool ResultsEmptyForUnreadableFile() {
+    return g_results_unreadable;
+}
+
 void OnGenerate() {
     const std::u16string path = GetWidgetText(StringCreateFile);
     if (path.empty())
         return;
+    g_results_unreadable = false;
     const std::filesystem::path file = GetWidgetPath(StringCreateFile);
     // The ten digests come from one pass over the file, off the window's thread; the fields are
     // filled all at once when it ends. Until then none shows a checksum of another file.
@@ -28,6 +40,7 @@ void OnGenerate() {
                                            i < result.digests.size() ? WidenAscii(result.digests[i])
                                                                      : std::u16string());
                          }
+                         g_results_unreadable = FileWasUnreadable(result);
                          SetStatusText(FileWasUnreadable(result)
                                            ? CannotReadText(path, UnreadableReason(result))
                                            : std::u16string());
@@ -40,6 +53,7 @@ void OnNewChecksum() {
     SetWidgetText(StringExpected, std::u16string());
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         SetWidgetText(row.result, std::u16string());
+    g_results_unreadable = false;
     // The check boxes and "To Clipboard" keep their state on purpose. A pass still running is
     // about what was just cleared.
     CancelChecksumJob();

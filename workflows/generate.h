@@ -8,3 +8,6 @@ void OnGenerate();
 void OnNewChecksum();
 // Lets the user pick the file, then generates.
 void OnBrowseCreateFile();
+// Whether the ten result fields are empty because the last Generate could not read its file
+// (until the next Generate or New Checksum).
+bool ResultsEmptyForUnreadableFile();

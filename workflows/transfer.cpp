@@ -3,6 +3,7 @@
 
 #include "ui/checksum_rows.h"
 #include "ui/widget_ops.h"
+#include "workflows/checksum_job.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
@@ -18,9 +19,35 @@ std::u16string BuildChecksumReport() {
     return report;
 }
 
+std::u16string NothingToCopyReason() {
+    bool ticked = false;
+    bool anyValue = false;
+    for (const ChecksumRow& row : CHECKSUM_ROWS) {
+        if (!GetCheckState(row.check))
+            continue;
+        ticked = true;
+        anyValue = anyValue || !GetWidgetText(row.result).empty();
+    }
+    if (!ticked)
+        return u"Tick the checksums to copy first";
+    if (anyValue)
+        return std::u16string();
+    if (ChecksumJobRunning())
+        return u"Nothing copied: the checksums are still being computed";
+    if (ResultsEmptyForUnreadableFile())
+        return u"Nothing copied: the file could not be read, so there are no checksums";
+    return std::u16string();
+}
+
 void OnCopySelected() {
+    // A report without a checksum in it would only replace what the user has on the clipboard
+    // with nothing of use, so it is not copied, and the status says why.
+    const std::u16string reason = NothingToCopyReason();
+    if (!reason.empty()) {
+        SetStatusText(reason);
+        return;
+    }
     const std::u16string report = BuildChecksumReport();
-    // An empty report still replaces the clipboard: the user asked for exactly this selection.
     SetClipboardText(report);
     ShowMessageBox(u"Clipboard Content",
                    report + PLATFORM_LINE_END + u"Use Ctrl + V in your application");

@@ -89,10 +89,9 @@ void OnCheck() {
     const std::vector<VerifyAttempt> attempts =
         IsHexadecimal(expected) ? ofItsLength : std::vector<VerifyAttempt>();
     if (attempts.empty()) {
+        // The verdict stays the no-match one; the status says why no digest was tried.
         ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
-        // A text of a digest's length was still compared as that digest, and is said to be.
-        SetStatusText(GetStatusText() +
-                      VerifyStatusNotes(given, path, false, !ofItsLength.empty()));
+        SetStatusText(GetStatusText() + u" (" + NotAChecksumNote(expected) + u")");
         return;
     }
     std::vector<DigestRequest> requests;

@@ -25,6 +25,75 @@ std::u16string NearMissNote(const std::vector<VerifyAttempt>& compared) {
     return note;
 }
 
+namespace {
+
+// How the note names a character that is no hexadecimal digit: visible ones in quotes, the
+// blanks and invisible ones a web page or a document can slip into a copied checksum by their
+// name or code, since quotes around them would show nothing.
+std::u16string CharacterName(std::u16string_view text, std::size_t at) {
+    const char16_t c = text[at];
+    if (c == u' ')
+        return u"a space";
+    if (c == u'\t')
+        return u"a tab";
+    if (c == 0x00A0)
+        return u"a no-break space";
+    const bool invisible = c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0x200B && c <= 0x200F) ||
+                           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+                           c == 0xFEFF || c == 0x00AD;
+    if (invisible) {
+        static constexpr char16_t digits[] = u"0123456789ABCDEF";
+        std::u16string code = u"U+";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            code += digits[(c >> shift) & 0xF];
+        return code;
+    }
+    // A character above U+FFFF is shown whole.
+    const bool pair = c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() &&
+                      text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+    return u"\"" + std::u16string(text.substr(at, pair ? 2 : 1)) + u"\"";
+}
+
+bool IsHexDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+std::u16string DecimalText(std::size_t value) {
+    const std::string ascii = std::to_string(value);
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+} // namespace
+
+std::u16string NotAChecksumNote(std::u16string_view compared) {
+    if (compared.empty())
+        return u"no checksum to compare: the field is empty";
+    if (compared.find_first_of(u"\r\n") != std::u16string_view::npos)
+        return u"not a checksum: several lines; only one line can be checked here";
+    for (std::size_t i = 0; i < compared.size(); ++i) {
+        if (!IsHexDigit(compared[i]))
+            return u"not a checksum: " + CharacterName(compared, i) +
+                   u" is not a hexadecimal digit";
+    }
+    if (!AttemptsOfLength(compared.size()).empty())
+        return std::u16string();
+    std::u16string lengths;
+    std::size_t last = 0;
+    for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
+        const std::size_t length = DigestTextLength(attempt.algorithm, attempt.bits);
+        if (length <= last)
+            continue;
+        if (!lengths.empty())
+            lengths += u", ";
+        lengths += DecimalText(length);
+        last = length;
+    }
+    const std::size_t comma = lengths.rfind(u", ");
+    lengths.replace(comma, 2, u" or ");
+    return u"not a checksum: " + DecimalText(compared.size()) +
+           u" hexadecimal digits, where a checksum has " + lengths;
+}
+
 std::u16string VerifyStatusNotes(std::u16string_view expected, std::u16string_view checkedPath,
                                  bool matched, bool digestsMade) {
     std::u16string notes;

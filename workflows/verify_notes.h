@@ -1,6 +1,6 @@
-// What status field 0 adds after a verdict: a line that names another file, and which
-// algorithms a checksum that matched nothing was compared as. Each note follows the verdict's
-// status text in parentheses, after one space.
+// What status field 0 adds after a verdict: a line that names another file, which algorithms a
+// checksum that matched nothing was compared as, and why a text is no checksum at all. Each note
+// follows the verdict's status text in parentheses, after one space.
 #pragma once
 
 #include <string>
@@ -15,6 +15,11 @@ std::u16string LineNameNote(std::u16string_view expected, std::u16string_view ch
 // "no match: compared as SHA-256 and SHA3-256" for one or two compared attempts; empty text for
 // none or more.
 std::u16string NearMissNote(const std::vector<VerifyAttempt>& compared);
+// Why `compared` (the expected text reduced as the attempts take it) cannot be any digest's
+// text: "no checksum to compare: the field is empty", "not a checksum: "g" is not a hexadecimal
+// digit", "not a checksum: 63 hexadecimal digits, where a checksum has 8, 32, ..." or, for a
+// text of several lines, that only one line can be checked here. Empty text when it could be.
+std::u16string NotAChecksumNote(std::u16string_view compared);
 // The notes after the verdict of a Check of `expected` against `checkedPath`, each as " (note)".
 // The near-miss note needs digests to have been made: a file that could not be read was compared
 // as nothing.

@@ -66,7 +66,8 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     const std::u16string path = MakeFile("abc.txt", "abc");
     struct Case {
         std::u16string expected;
-        std::u16string verdict; // empty: no attempt matches
+        std::u16string verdict;   // empty: no attempt matches
+        std::u16string note = {}; // after the no-match verdict in the status
     };
     const Case cases[] = {
         {u"352441C2", u"CRC32"},
@@ -74,8 +75,9 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         {kSha1Abc, u"SHA1"},
         {kSha256Abc, u"SHA2 256"},
         {std::u16string(kSha1Abc) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
-        {u"0x" + std::u16string(kCrc32Abc), u""},
-        {u"", u""},
+        {u"0x" + std::u16string(kCrc32Abc), u"",
+         u" (not a checksum: \"x\" is not a hexadecimal digit)"},
+        {u"", u"", u" (no checksum to compare: the field is empty)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.expected));
@@ -86,7 +88,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         if (c.verdict.empty()) {
             const std::u16string none = u"This checksum does not match for " + path;
             EXPECT_EQ(GetWidgetText(TextVerifyResult), none);
-            EXPECT_EQ(GetStatusText(), none);
+            EXPECT_EQ(GetStatusText(), none + c.note);
             EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MISMATCH);
         } else {
             EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - " + c.verdict + u" Match");

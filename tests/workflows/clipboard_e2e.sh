@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# End to end with the real program and the real X clipboard: started with a file, two check
-# boxes ticked by mouse clicks, the toolbar's Clipboard button clicked, the message box closed;
-# the clipboard must then hold the MD5 and SHA-256 lines that md5sum and sha256sum give.
+# End to end with the real program and the real X clipboard: started with a file, the toolbar's
+# Clipboard button clicked with nothing ticked must leave another program's clipboard text as it
+# was; then two check boxes ticked by mouse clicks, the button clicked again, the message box
+# closed: the clipboard must then hold the MD5 and SHA-256 lines that md5sum and sha256sum give.
 # Usage: clipboard_e2e.sh PATH_TO_orvane-checksum PATH_TO_workflows_layout_probe
 # With ORVANE_E2E_SHOTS=DIR the screenshots are kept in DIR.
 set -euo pipefail
@@ -50,6 +51,17 @@ click() {
     xdotool mousemove --window "$wid" $1 click 1
     sleep 0.3
 }
+
+# With nothing ticked the button leaves alone what another program put on the clipboard, and
+# opens no box.
+printf 'set by another program' | xclip -selection clipboard
+click "${points[2]}"
+sleep 2
+xdotool search --onlyvisible --name '^Clipboard Content$' >/dev/null 2>&1 &&
+    fail "a Clipboard Content box opened with nothing ticked"
+[ "$(xclip -o -selection clipboard)" = "set by another program" ] ||
+    fail "the clipboard of another program was replaced with nothing ticked"
+
 click "${points[0]}"
 click "${points[1]}"
 import -window "$wid" "$work/ticked.png" || true

@@ -44,11 +44,15 @@ struct ReportCase {
     std::vector<WidgetId> ticks;
     bool toolbar;
     QString report; // with the generated file's checksums filled in by Field()
+    // With nothing to copy: the status text that says why; the clipboard keeps what it held.
+    QString refusal = QString();
 };
+
+const QString kTickFirst = QStringLiteral("Tick the checksums to copy first");
 
 std::vector<ReportCase> ReportCases() {
     return {
-        {"NothingTicked", true, {}, false, QString()},
+        {"NothingTicked", true, {}, false, QString(), kTickFirst},
         {"Md5AndSha3_512",
          true,
          {CheckSha3_512, CheckMd5},
@@ -68,7 +72,7 @@ std::vector<ReportCase> ReportCases() {
          {CheckSha1, CheckSha2_256},
          true,
          "SHA1: " + kEol + "SHA-2 256: " + kEol},
-        {"NothingTickedFromToolbar", false, {}, true, QString()},
+        {"NothingTickedFromToolbar", false, {}, true, QString(), kTickFirst},
     };
 }
 
@@ -95,6 +99,12 @@ TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
             Click(ButtonCopySelected);
         }
     });
+    if (!c.refusal.isNull()) {
+        EXPECT_EQ(ClipboardNow(), QStringLiteral("previous clipboard"));
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(StatusText(), c.refusal);
+        return;
+    }
     EXPECT_EQ(ClipboardNow(), c.report);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Clipboard Content"));
@@ -104,6 +114,39 @@ TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
     EXPECT_TRUE(boxes[0].modal);
     EXPECT_TRUE(boxes[0].onMainWindow);
     EXPECT_EQ(IsWidgetEnabled(ButtonCopySelected), c.generate);
+}
+
+// After a pass that could not read its file the ticked fields are empty: their labels alone are
+// not worth the user's clipboard, from the button or the toolbar, and the status says why.
+TEST_F(WorkflowTest, ReportOfAnUnreadableFileIsNotCopied) {
+    SetText(StringCreateFile, dir_.filePath(QStringLiteral("missing.bin")));
+    Click(ButtonGenerate);
+    FinishChecksums();
+    Click(CheckMd5);
+    Click(CheckSha2_256);
+    for (bool toolbar : {false, true}) {
+        SCOPED_TRACE(toolbar ? "toolbar" : "button");
+        QGuiApplication::clipboard()->setText(QStringLiteral("previous clipboard"));
+        std::vector<SeenMessageBox> boxes = CloseMessageBoxesDuring([&] {
+            if (toolbar) {
+                TriggerCommand(ToolClipboard);
+            } else {
+                Click(ButtonCopySelected);
+            }
+        });
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(ClipboardNow(), QStringLiteral("previous clipboard"));
+        EXPECT_EQ(StatusText(),
+                  QStringLiteral(
+                      "Nothing copied: the file could not be read, so there are no checksums"));
+    }
+    // Once a file is read, its checksums go out as usual.
+    SetText(StringCreateFile, MakeFile("report.txt", kBytes));
+    Click(ButtonGenerate);
+    FinishChecksums();
+    CloseMessageBoxesDuring([] { Click(ButtonCopySelected); });
+    EXPECT_EQ(ClipboardNow(),
+              "MD5:  " + Field(CheckMd5) + kEol + "SHA-2 256: " + Field(CheckSha2_256) + kEol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, ClipboardReport, ::testing::ValuesIn(ReportCases()),

@@ -101,6 +101,12 @@ QString AttemptCaseName(const char* name) {
     return s;
 }
 
+const QString kEmptyNote = QStringLiteral(" (no checksum to compare: the field is empty)");
+const QString kSeveralLines =
+    QStringLiteral(" (not a checksum: several lines; only one line can be checked here)");
+const QString kLengthNote = QStringLiteral(
+    " (not a checksum: %1 hexadecimal digits, where a checksum has 8, 32, 40, 56, 64, 96 or 128)");
+
 std::vector<ExpectedCase> ExpectedCases() {
     std::vector<ExpectedCase> cases;
     // Each attempt finds its own digest, including SHA3 224 against the equally long SHA2 224.
@@ -123,22 +129,30 @@ std::vector<ExpectedCase> ExpectedCases() {
         {"SurroundingTabs", [] { return "\t" + Digest("SHA1") + "\t"; }, "SHA1"},
         {"TrailingLineBreak", [] { return Digest("SHA3 256") + "\r\n"; }, "SHA3 256"},
         {"LeadingLineFeed", [] { return "\n" + Digest("SHA2 512"); }, "SHA2 512"},
+        // Texts no digest can equal: the verdict is the no-match one, without a read of the
+        // file, and the status says why the text is no checksum.
         {"InnerSpace",
          [] {
              QString d = Digest("SHA1");
              d.insert(20, u' ');
              return d;
          },
-         nullptr},
+         nullptr, " (not a checksum: a space is not a hexadecimal digit)"},
         {"InnerLineBreak",
          [] {
              QString d = Digest("MD5");
              d.insert(16, u'\n');
              return d;
          },
-         nullptr},
-        {"HexPrefix", [] { return "0x" + Digest("CRC32"); }, nullptr},
-        {"Truncated", [] { return Digest("SHA2 256").chopped(1); }, nullptr},
+         nullptr, kSeveralLines},
+        {"HexPrefix", [] { return "0x" + Digest("CRC32"); }, nullptr,
+         " (not a checksum: \"x\" is not a hexadecimal digit)"},
+        {"InvisibleCharacter", [] { return Digest("CRC32").insert(4, QChar(0x200B)); }, nullptr,
+         " (not a checksum: U+200B is not a hexadecimal digit)"},
+        {"CharacterAboveFfff", [] { return QString::fromUtf16(u"\U0001F600") + Digest("CRC32"); },
+         nullptr,
+         QString::fromUtf16(u" (not a checksum: \"\U0001F600\" is not a hexadecimal digit)")},
+        {"Truncated", [] { return Digest("SHA2 256").chopped(1); }, nullptr, kLengthNote.arg(63)},
         // A text of a digest's length that matches nothing: the status says which algorithms
         // it was compared as.
         {"OneDigitChanged", [] { return WithDigitChanged(Digest("SHA3 512")); }, nullptr,
@@ -150,7 +164,7 @@ std::vector<ExpectedCase> ExpectedCases() {
              d[5] = u'G';
              return d;
          },
-         nullptr, " (no match: compared as MD5)"},
+         nullptr, " (not a checksum: \"G\" is not a hexadecimal digit)"},
         {"NearMissCrcLength", [] { return WithDigitChanged(Digest("CRC32")); }, nullptr,
          " (no match: compared as CRC-32)"},
         {"NearMissSha1Length", [] { return WithDigitChanged(Digest("SHA1")); }, nullptr,
@@ -159,15 +173,17 @@ std::vector<ExpectedCase> ExpectedCases() {
          " (no match: compared as SHA-256 and SHA3-256)"},
         // Lengths no digest has, and texts of a digest's length that are not hexadecimal: the
         // verdict comes without a read of the file, and is the same.
-        {"LengthOfNoDigest", [] { return Digest("SHA2 384").left(48); }, nullptr},
-        {"LongerThanEveryDigest", [] { return Digest("SHA2 512") + Digest("CRC32"); }, nullptr},
+        {"LengthOfNoDigest", [] { return Digest("SHA2 384").left(48); }, nullptr,
+         kLengthNote.arg(48)},
+        {"LongerThanEveryDigest", [] { return Digest("SHA2 512") + Digest("CRC32"); }, nullptr,
+         kLengthNote.arg(136)},
         {"NonHexOfSha256Length", [] { return QString(64, u'z'); }, nullptr,
-         " (no match: compared as SHA-256 and SHA3-256)"},
+         " (not a checksum: \"z\" is not a hexadecimal digit)"},
         {"OtherScriptDigitsOfCrcLength",
          [] { return QString::fromUtf16(u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667"); },
-         nullptr, " (no match: compared as CRC-32)"},
-        {"Empty", [] { return QString(); }, nullptr},
-        {"OnlySpaces", [] { return QStringLiteral("   "); }, nullptr},
+         nullptr, QString::fromUtf16(u" (not a checksum: \"\u0660\" is not a hexadecimal digit)")},
+        {"Empty", [] { return QString(); }, nullptr, kEmptyNote},
+        {"OnlySpaces", [] { return QStringLiteral("   "); }, nullptr, kEmptyNote},
 
         // Lines copied from sums files are reduced to their checksum.
         {"SumLine", [] { return Digest("SHA2 256") + "  checked.txt"; }, "SHA2 256"},
@@ -196,9 +212,11 @@ std::vector<ExpectedCase> ExpectedCases() {
         // Anything else is compared as it stands.
         {"TwoSumLines",
          [] { return Digest("MD5") + "  checked.txt\n" + Digest("SHA1") + "  checked.txt"; },
-         nullptr},
-        {"SumLineUnknownEscape", [] { return "\\" + Digest("MD5") + "  a\\tb"; }, nullptr},
-        {"SumLineOneSpace", [] { return Digest("MD5") + " checked.txt"; }, nullptr},
+         nullptr, kSeveralLines},
+        {"SumLineUnknownEscape", [] { return "\\" + Digest("MD5") + "  a\\tb"; }, nullptr,
+         " (not a checksum: \"\\\" is not a hexadecimal digit)"},
+        {"SumLineOneSpace", [] { return Digest("MD5") + " checked.txt"; }, nullptr,
+         " (not a checksum: a space is not a hexadecimal digit)"},
 
         // The Check tab checks the file shown on it, also when typed there.
         {"PathTypedOnCheckTab",
@@ -216,12 +234,8 @@ std::vector<ExpectedCase> ExpectedCases() {
          "checked.txt",
          StringCreateFile,
          [] { BackspaceIn(StringExpected); }},
-        {"EditExpectedAfterNoMatch",
-         [] { return QStringLiteral("nothing"); },
-         nullptr,
-         {},
-         "checked.txt",
-         StringCreateFile,
+        {"EditExpectedAfterNoMatch", [] { return QStringLiteral("nothing"); }, nullptr,
+         " (not a checksum: \"n\" is not a hexadecimal digit)", "checked.txt", StringCreateFile,
          [] { BackspaceIn(StringExpected); }},
         {"EditCheckFileAfterMatch",
          [] { return Digest("MD5"); },
@@ -304,18 +318,18 @@ TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
         const char* reason;
     } paths[] = {{dir_.filePath("missing.txt"), "No such file or directory"},
                  {dir_.path(), "not a regular file"}};
-    // `note`: what a text of a digest's length that is no hexadecimal is said to be compared as,
-    // without a read of the file.
+    // `note`: why a text no digest can equal was not compared, without a read of the file.
     const struct {
         QString expected;
         bool tried;
         const char* note = "";
-    } expectedTexts[] = {{QString(), false},
-                         {QStringLiteral("  "), false},
-                         {QStringLiteral("0000000g"), false, " (no match: compared as CRC-32)"},
-                         {Digest("CRC32"), true},
-                         {QStringLiteral("00000000"), true},
-                         {Digest("SHA3 512"), true}};
+    } expectedTexts[] = {
+        {QString(), false, " (no checksum to compare: the field is empty)"},
+        {QStringLiteral("  "), false, " (no checksum to compare: the field is empty)"},
+        {QStringLiteral("0000000g"), false, " (not a checksum: \"g\" is not a hexadecimal digit)"},
+        {Digest("CRC32"), true},
+        {QStringLiteral("00000000"), true},
+        {Digest("SHA3 512"), true}};
     for (const auto& p : paths) {
         for (const auto& e : expectedTexts) {
             SCOPED_TRACE((p.path + " / '" + e.expected + "'").toStdString());
