@@ -8,16 +8,19 @@
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
+#include "workflows/checksum_text.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 namespace {
 
-const QByteArray kFileBytes("Verify me, byte for byte.\n");
+const QByteArray FILE_BYTES("Verify me, byte for byte.\n");
 
 QString Digest(const char* attemptName) {
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
         if (QString::fromLatin1(attempt.name) == QLatin1String(attemptName)) {
-            return OracleDigest(kFileBytes, attempt.algorithm, attempt.bits);
+            return OracleDigest(FILE_BYTES, attempt.algorithm, attempt.bits);
         }
     }
     ADD_FAILURE() << "no attempt " << attemptName;
@@ -101,10 +104,10 @@ QString AttemptCaseName(const char* name) {
     return s;
 }
 
-const QString kEmptyNote = QStringLiteral(" (no checksum to compare: the field is empty)");
-const QString kSeveralLines =
+const QString EMPTY_NOTE = QStringLiteral(" (no checksum to compare: the field is empty)");
+const QString SEVERAL_LINES =
     QStringLiteral(" (not a checksum: several lines; only one line can be checked here)");
-const QString kLengthNote = QStringLiteral(
+const QString LENGTH_NOTE = QStringLiteral(
     " (not a checksum: %1 hexadecimal digits, where a checksum has 8, 32, 40, 56, 64, 96 or 128)");
 
 std::vector<ExpectedCase> ExpectedCases() {
@@ -144,7 +147,7 @@ std::vector<ExpectedCase> ExpectedCases() {
              d.insert(16, u'\n');
              return d;
          },
-         nullptr, kSeveralLines},
+         nullptr, SEVERAL_LINES},
         {"HexPrefix", [] { return "0x" + Digest("CRC32"); }, nullptr,
          " (not a checksum: \"x\" is not a hexadecimal digit)"},
         {"InvisibleCharacter", [] { return Digest("CRC32").insert(4, QChar(0x200B)); }, nullptr,
@@ -152,7 +155,7 @@ std::vector<ExpectedCase> ExpectedCases() {
         {"CharacterAboveFfff", [] { return QString::fromUtf16(u"\U0001F600") + Digest("CRC32"); },
          nullptr,
          QString::fromUtf16(u" (not a checksum: \"\U0001F600\" is not a hexadecimal digit)")},
-        {"Truncated", [] { return Digest("SHA2 256").chopped(1); }, nullptr, kLengthNote.arg(63)},
+        {"Truncated", [] { return Digest("SHA2 256").chopped(1); }, nullptr, LENGTH_NOTE.arg(63)},
         // A text of a digest's length that matches nothing: the status says which algorithms
         // it was compared as.
         {"OneDigitChanged", [] { return WithDigitChanged(Digest("SHA3 512")); }, nullptr,
@@ -174,16 +177,16 @@ std::vector<ExpectedCase> ExpectedCases() {
         // Lengths no digest has, and texts of a digest's length that are not hexadecimal: the
         // verdict comes without a read of the file, and is the same.
         {"LengthOfNoDigest", [] { return Digest("SHA2 384").left(48); }, nullptr,
-         kLengthNote.arg(48)},
+         LENGTH_NOTE.arg(48)},
         {"LongerThanEveryDigest", [] { return Digest("SHA2 512") + Digest("CRC32"); }, nullptr,
-         kLengthNote.arg(136)},
+         LENGTH_NOTE.arg(136)},
         {"NonHexOfSha256Length", [] { return QString(64, u'z'); }, nullptr,
          " (not a checksum: \"z\" is not a hexadecimal digit)"},
         {"OtherScriptDigitsOfCrcLength",
          [] { return QString::fromUtf16(u"\u0660\u0661\u0662\u0663\u0664\u0665\u0666\u0667"); },
          nullptr, QString::fromUtf16(u" (not a checksum: \"\u0660\" is not a hexadecimal digit)")},
-        {"Empty", [] { return QString(); }, nullptr, kEmptyNote},
-        {"OnlySpaces", [] { return QStringLiteral("   "); }, nullptr, kEmptyNote},
+        {"Empty", [] { return QString(); }, nullptr, EMPTY_NOTE},
+        {"OnlySpaces", [] { return QStringLiteral("   "); }, nullptr, EMPTY_NOTE},
 
         // Lines copied from sums files are reduced to their checksum.
         {"SumLine", [] { return Digest("SHA2 256") + "  checked.txt"; }, "SHA2 256"},
@@ -212,7 +215,7 @@ std::vector<ExpectedCase> ExpectedCases() {
         // Anything else is compared as it stands.
         {"TwoSumLines",
          [] { return Digest("MD5") + "  checked.txt\n" + Digest("SHA1") + "  checked.txt"; },
-         nullptr, kSeveralLines},
+         nullptr, SEVERAL_LINES},
         {"SumLineUnknownEscape", [] { return "\\" + Digest("MD5") + "  a\\tb"; }, nullptr,
          " (not a checksum: \"\\\" is not a hexadecimal digit)"},
         {"SumLineOneSpace", [] { return Digest("MD5") + " checked.txt"; }, nullptr,
@@ -260,7 +263,7 @@ class VerifyExpected : public WorkflowTest, public ::testing::WithParamInterface
 
 TEST_P(VerifyExpected, VerdictTextColourAndStatus) {
     const ExpectedCase& c = GetParam();
-    const QString path = MakeFile(QString::fromUtf8(c.fileName), kFileBytes);
+    const QString path = MakeFile(QString::fromUtf8(c.fileName), FILE_BYTES);
     if (c.typedInto == StringCheckFile) {
         TypeInto(StringCreateFile, MakeFile("other.txt", QByteArray("another file")));
     }
@@ -352,7 +355,7 @@ TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
 TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     const QString old = MakeFile("old.txt", QByteArray("something else"));
     SetText(StringCreateFile, old);
-    const QString path = MakeFile("picked.txt", kFileBytes);
+    const QString path = MakeFile("picked.txt", FILE_BYTES);
     ShowTabOf(ButtonCheckBrowse);
     SetStatus(QStringLiteral("old status"));
     AnswerFileDialogDuring(path, [] {
@@ -363,7 +366,7 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(StatusText(), QString());
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        EXPECT_EQ(WidgetText(row.result), OracleDigest(kFileBytes, row.algorithm, row.bits));
+        EXPECT_EQ(WidgetText(row.result), OracleDigest(FILE_BYTES, row.algorithm, row.bits));
     }
     SetText(StringExpected, Digest("SHA2 384"));
     Click(ButtonCheck);
