@@ -194,27 +194,37 @@ inline constexpr ToolRow TOOLS[] = {
 
 // The menu bar's menus, in order, and their items. An item for a toolbar button does what the
 // button does and shows its pressed state, so no button is for the mouse alone; `key` is the
-// item's shortcut on WindowMain, in the portable form "Ctrl+N".
-inline constexpr const char* MENU_TITLES[] = {"File", "View", "Help"};
+// item's shortcut on WindowMain, in the portable form "Ctrl+N". A title's "&" marks its
+// mnemonic (Alt+F, Alt+V, Alt+H); an item's text is its name alone, and each front end shows
+// the key beside it in its toolkit's own form (a screen reader reads the two apart).
+inline constexpr const char* MENU_TITLES[] = {"&File", "&View", "&Help"};
 
 struct MenuItemRow {
     int menu;
     CommandId item;
-    const char* text; // after a tab, the shortcut as the menu shows it
-    const char* key;  // or nullptr
+    const char* text;
+    const char* key; // or nullptr
     bool separator_before;
 };
 
 // clang-format off
 inline constexpr MenuItemRow MENU_ITEMS[] = {
-    // menu, command, text,                        key,      separator before
-    {0, ToolNewChecksum, "New Checksum\tControl + N", "Ctrl+N", false},
-    {0, ToolClipboard,   "To Clipboard",              nullptr,  false},
-    {0, MenuQuit,        "Quit\tControl + Q",         "Ctrl+Q", true},
-    {1, ToolOnTop,       "On Top",                    nullptr,  false},
-    {2, MenuAbout,       "About...",                  nullptr,  false},
+    // menu, command, text,           key,      separator before
+    {0, ToolNewChecksum, "New Checksum", "Ctrl+N", false},
+    {0, ToolClipboard,   "To Clipboard", nullptr,  false},
+    {0, MenuQuit,        "Quit",         "Ctrl+Q", true},
+    {1, ToolOnTop,       "On Top",       nullptr,  false},
+    {2, MenuAbout,       "About...",     nullptr,  false},
 };
 // clang-format on
+
+// Keys that turn the pages of PanelMain from anywhere in WindowMain: one back, one on, round
+// the ends.
+struct TabKey {
+    const char* key;
+    int step;
+};
+inline constexpr TabKey TAB_KEYS[] = {{"Ctrl+PgUp", -1}, {"Ctrl+PgDown", +1}};
 
 // Opens the first menu from anywhere in WindowMain; Alt alone takes the menu bar as well.
 inline constexpr const char* MENU_BAR_KEY = "F10";

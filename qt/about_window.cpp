@@ -1,6 +1,7 @@
 #include "qt/about_window.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "app/texts.h"
 #include "qt/fonts.h"
 #include "qt/images.h"
+#include "ui/qt/text.h"
 #include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
 
@@ -23,10 +25,11 @@ QColor Rgb(int rgb) {
     return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
 
-class AboutWindow : public QWidget {
+// A dialog to screen readers, named by the program's name, since its frame shows no title.
+class AboutWindow : public QDialog {
   public:
     AboutWindow()
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {}
+        : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {}
 
   protected:
     // The decoration is part of the window's look, so it is drawn on every repaint: a line
@@ -84,6 +87,7 @@ QLabel* MakeLabel(QWidget* parent, const AboutRow& row) {
 void OpenAboutWindow(int x, int y, int width, int height) {
     g_about = new AboutWindow();
     g_about->setWindowTitle(QString());
+    g_about->setAccessibleName(ToQString(AppTitle()));
     g_about->setGeometry(x, y, width, height);
     g_about->setFixedSize(width, height);
     // The ground is white whatever the user's colour scheme, so its text colour is fixed too:
@@ -104,6 +108,7 @@ void OpenAboutWindow(int x, int y, int width, int height) {
             RegisterWidget(ButtonAboutOk, ok);
         } else if (row.id == ImageAboutLogo) {
             auto* logo = new QLabel(g_about);
+            logo->setAccessibleName(QStringLiteral("Logo"));
             logo->setGeometry(place);
             const QImage& image = GetImage(ImageLogo);
             if (!image.isNull()) {
@@ -132,6 +137,9 @@ void ToggleAboutWindow() {
     }
     OpenAboutWindow(0, 0, ABOUT_WIDTH, ABOUT_HEIGHT);
     SetWidgetText(TextAboutInfo, ComposeAboutInfo());
+    // A screen reader reads the lines as the label shows them, not the CR before each line feed.
+    if (QWidget* info = WidgetById(TextAboutInfo))
+        info->setAccessibleName(ToQString(ComposeAboutInfo()).remove(u'\r'));
 }
 
 void CloseAboutWindow() {

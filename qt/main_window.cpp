@@ -22,13 +22,16 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWindow>
 
 #include "app/dispatch.h"
 #include "app/main_window_table.h"
+#include "app/status_text.h"
 #include "app/texts.h"
 #include "qt/images.h"
 #include "qt/widget_kinds.h"
+#include "ui/qt/status_label.h"
 #include "ui/qt/text.h"
 #include "ui/widget_ops.h"
 
@@ -41,6 +44,7 @@ ClientArea* g_client = nullptr;
 QTabWidget* g_panel = nullptr;
 QLabel* g_status_text = nullptr;
 QProgressBar* g_progress = nullptr;
+QToolButton* g_cancel = nullptr;
 // The one action of each command, shared by its menu item and toolbar button.
 std::array<QAction*, COMMAND_COUNT> g_commands{};
 
@@ -134,11 +138,23 @@ void BuildMenus() {
         }
         menu[row.menu]->addAction(action);
         if (row.key != nullptr) {
-            // Works only while this window is the active one.
-            auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(row.key)), g_window);
-            shortcut->setContext(Qt::WindowShortcut);
-            QObject::connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+            // The item shows its key as the toolkit writes keys ("Ctrl+Q"), and a screen reader
+            // reads it apart from the item's name. It works only while this window is active.
+            action->setShortcut(QKeySequence(QString::fromLatin1(row.key)));
+            action->setShortcutContext(Qt::WindowShortcut);
+            g_window->addAction(action);
         }
+    }
+    // Ctrl+PgUp and Ctrl+PgDn go to the previous and next page, round the ends.
+    for (const TabKey& key : TAB_KEYS) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(key.key)), g_window);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int step = key.step;
+        QObject::connect(shortcut, &QShortcut::activated, [step] {
+            if (g_panel != nullptr && g_panel->count() > 0)
+                g_panel->setCurrentIndex((g_panel->currentIndex() + step + g_panel->count()) %
+                                         g_panel->count());
+        });
     }
     auto* open = new QShortcut(QKeySequence(QString::fromLatin1(MENU_BAR_KEY)), g_window);
     open->setContext(Qt::WindowShortcut);
@@ -216,15 +232,41 @@ void OpenMainWindow(int x, int y, int width, int height) {
     g_window->setCentralWidget(g_client);
 
     g_client->status = new QStatusBar(g_client);
-    g_status_text = new QLabel(g_client->status);
-    g_status_text->setTextFormat(Qt::PlainText);
-    g_client->status->addWidget(g_status_text, 1);
-    RegisterStatusField0(g_status_text);
+    g_client->status->setAccessibleName(QStringLiteral("Status bar"));
+    auto* status = new StatusLabel(g_client->status);
+    g_status_text = status;
+    status->setTextFormat(Qt::PlainText);
+    status->setAccessibleName(QStringLiteral("Status"));
+    // A long text loses the middle of its path, not its verdict or notes; its whole is the tooltip.
+    status->setShorten([](const QString& full, int width, const QFontMetrics& metrics) {
+        return ToQString(
+            StatusDisplayText(FromQString(full), width, [&metrics](std::u16string_view t) {
+                return metrics.horizontalAdvance(ToQString(std::u16string(t)));
+            }));
+    });
+    // The field may shrink below its text: the shortened text follows its width.
+    status->setMinimumWidth(1);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    g_client->status->addWidget(status, 1);
+    RegisterStatusField0(status);
+    // While a pass runs a Cancel button beside the progress bar does what Esc does.
+    g_cancel = new QToolButton(g_client->status);
+    g_cancel->setText(QStringLiteral("Cancel"));
+    g_cancel->setToolTip(QStringLiteral("Cancel the checksum pass (Esc)"));
+    g_cancel->setAutoRaise(true);
+    g_cancel->setVisible(false);
+    QObject::connect(g_cancel, &QToolButton::clicked, [] { DispatchCancel(); });
+    g_client->status->addPermanentWidget(g_cancel);
+    status->setChanged([] {
+        if (g_cancel != nullptr)
+            g_cancel->setVisible(ChecksumPassRunning());
+    });
     g_progress = new QProgressBar(g_client->status);
     g_progress->setRange(0, 100);
     g_progress->setValue(0);
     g_progress->setTextVisible(false);
     g_progress->setFixedWidth(PROGRESS_WIDTH);
+    g_progress->setAccessibleName(QStringLiteral("Progress"));
     g_client->status->addPermanentWidget(g_progress);
     RegisterStatusProgressField(g_progress);
 
@@ -339,6 +381,7 @@ void DestroyMainWindow() {
     g_client = nullptr;
     g_panel = nullptr;
     g_status_text = nullptr;
+    g_cancel = nullptr;
     g_progress = nullptr;
     RegisterMainWindow(nullptr);
     RegisterStatusField0(nullptr);

@@ -35,6 +35,33 @@
 
 namespace {
 
+// Presses the push button that has the focus when Enter or keypad Enter comes without a
+// modifier (keypad Enter carries the keypad one).
+class EnterPresses : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button == nullptr || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+QObject* EnterPressesButtons() {
+    static EnterPresses filter;
+    return &filter;
+}
+
 QColor Rgb(int rgb) {
     return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
 }
@@ -293,6 +320,9 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         auto* button = new QPushButton(text, page);
         button->setAutoDefault(false);
         button->setDefault(row.style & DefaultButton);
+        // Enter on a focused button presses it, as Space does; outside a dialog the toolkit
+        // leaves Enter to default buttons only.
+        button->installEventFilter(EnterPressesButtons());
         const WidgetId id = row.id;
         QObject::connect(button, &QPushButton::clicked, [id] { DispatchWidgetEvent(id); });
         widget = button;

@@ -19,6 +19,10 @@ void ShowFilePath(const std::u16string& text, const std::filesystem::path& nativ
     SetWidgetText(StringCheckFile, text);
 }
 
+void MarkSeveralFiles() {
+    g_file.severalFiles = true;
+}
+
 void OnFileFieldEdited(WidgetId field) {
     const WidgetId other = field == StringCreateFile ? StringCheckFile : StringCreateFile;
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);

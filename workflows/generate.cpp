@@ -25,6 +25,15 @@ void OnGenerate() {
     if (path.empty())
         return;
     g_results_unreadable = false;
+    if (shown.severalFiles) {
+        // The joined names are no file; saying so beats "Cannot read" of a name nobody gave.
+        for (const ChecksumRow& row : CHECKSUM_ROWS)
+            SetWidgetText(row.result, std::u16string());
+        EnableWidget(ButtonCopySelected, true);
+        CancelChecksumJob();
+        SetStatusText(SEVERAL_FILES_NOTE);
+        return;
+    }
     const std::filesystem::path& file = shown.native;
     // The ten digests come from one pass over the file, off the window's thread; the fields are
     // filled all at once when it ends. Until then none shows a checksum of another file.

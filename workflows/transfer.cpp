@@ -88,7 +88,9 @@ void OnDrop(const DropData& drop) {
             paths += drop.files[i];
         }
         StartNewChecksum(paths, std::filesystem::path());
+        MarkSeveralFiles();
         EnableWidget(ButtonCopySelected, true);
+        SetStatusText(SEVERAL_FILES_NOTE);
         return;
     }
     // Dropped text is the expected checksum, verified at once (which clears the verdict first).

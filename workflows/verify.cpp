@@ -25,6 +25,12 @@ void OnCheck() {
         return;
     }
     const std::u16string noMatch = u"This checksum does not match for " + path;
+    if (file.severalFiles) {
+        // No digest can be made of joined names: the verdict is the no-match one, without a read.
+        ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
+        SetStatusText(SEVERAL_FILES_NOTE);
+        return;
+    }
     const std::u16string given = GetWidgetText(StringExpected);
     const std::u16string expected = ChecksumToCompare(given);
     // A digest text is hexadecimal of its algorithm's fixed length, so only the attempts of the

@@ -1,5 +1,6 @@
 // WindowAbout: toggled by the menu and the toolbar, closed by OK, rebuilt on every opening,
 // its decoration, texts and window traits; its close command, Esc and Enter close it alone.
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QLabel>
@@ -216,4 +217,25 @@ TEST_F(FrontEndTest, AboutTextsAreNotClipped) {
         }
         EXPECT_LE(fm.lineSpacing() * (lines.size() - 1) + fm.height(), w->height()) << id;
     }
+}
+
+// To a screen reader the About window is a dialog named by the program's name (its frame shows
+// no title), its logo has a name, and its information text is read without CR characters.
+TEST_F(FrontEndTest, AboutIsANamedDialogForScreenReaders) {
+    Trigger(MenuAbout);
+    QWidget* about = AboutWindowWidget();
+    ASSERT_NE(about, nullptr);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(about);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Dialog);
+    EXPECT_EQ(window->text(QAccessible::Name), "Orvane Checksum & Tool Text");
+    QAccessibleInterface* logo = QAccessible::queryAccessibleInterface(WidgetById(ImageAboutLogo));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->text(QAccessible::Name), "Logo");
+    QAccessibleInterface* info = QAccessible::queryAccessibleInterface(WidgetById(TextAboutInfo));
+    ASSERT_NE(info, nullptr);
+    const QString name = info->text(QAccessible::Name);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_FALSE(name.contains(u'\r')) << name.toStdString();
+    EXPECT_EQ(name, WidgetText(TextAboutInfo).remove(u'\r'));
 }

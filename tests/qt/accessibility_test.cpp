@@ -3,6 +3,7 @@
 // each page as it is read, F10 and Alt reach the menu, and every toolbar button has a menu item
 // or a key.
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include <QAccessible>
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -28,6 +31,7 @@
 #include "ui/checksum_rows.h"
 #include "ui/qt/widget_registry.h"
 #include "workflows/checksum_text.h"
+#include "workflows/file_fields.h"
 #include "workflows/verdict.h"
 #include "workflows/verify.h"
 #include "workflows/verify_attempts.h"
@@ -267,9 +271,9 @@ TEST_F(FrontEndTest, F10AndAltTakeTheMenuBar) {
 TEST_F(FrontEndTest, MenusHoldEveryToolbarCommandThatCanRun) {
     const QList<QAction*> menus = Menus()->actions();
     ASSERT_EQ(menus.size(), 3);
-    EXPECT_EQ(menus[0]->text(), "File");
-    EXPECT_EQ(menus[1]->text(), "View");
-    EXPECT_EQ(menus[2]->text(), "Help");
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[1]->text(), "&View");
+    EXPECT_EQ(menus[2]->text(), "&Help");
     QStringList items;
     for (QAction* menu : menus) {
         for (QAction* item : menu->menu()->actions()) {
@@ -278,7 +282,10 @@ TEST_F(FrontEndTest, MenusHoldEveryToolbarCommandThatCanRun) {
         items << QStringLiteral("|");
     }
     EXPECT_EQ(items.join(QLatin1Char(',')),
-              "New Checksum\tControl + N,To Clipboard,-,Quit\tControl + Q,|,On Top,|,About...,|");
+              "New Checksum,To Clipboard,-,Quit,|,On Top,|,About...,|");
+    // The keys show as the toolkit writes them, apart from the names screen readers read.
+    EXPECT_EQ(CommandAction(ToolNewChecksum)->shortcut().toString(), "Ctrl+N");
+    EXPECT_EQ(CommandAction(MenuQuit)->shortcut().toString(), "Ctrl+Q");
     EXPECT_EQ(menus[0]->menu()->actions().last(), CommandAction(MenuQuit));
     EXPECT_EQ(menus[2]->menu()->actions().last(), CommandAction(MenuAbout));
 }
@@ -319,4 +326,85 @@ TEST_F(FrontEndTest, MenuItemsDoWhatTheirToolbarButtonsDo) {
     Menus()->actions()[0]->menu()->actions()[1]->trigger();
     EXPECT_EQ(QApplication::clipboard()->text().trimmed(),
               "MD5:  900150983cd24fb0d6963f7d28e17f72");
+}
+
+namespace {
+
+QLabel* StatusField() {
+    return qobject_cast<QLabel*>(StatusField0());
+}
+
+} // namespace
+
+// Alt with a title's underlined letter opens that menu: Alt+F, Alt+V, Alt+H.
+TEST_F(FrontEndTest, MenuTitlesOpenByTheirMnemonics) {
+    QApplication::setActiveWindow(MainWindowWidget());
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_F, 0}, {Qt::Key_V, 1}, {Qt::Key_H, 2}};
+    for (const auto& [key, index] : keys) {
+        SCOPED_TRACE(index);
+        WidgetById(StringCreateFile)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), Menus()->actions()[index]->menu());
+        // Esc closes the menu, and Esc again leaves the menu bar, as a user does.
+        if (QWidget* popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(Menus(), Qt::Key_Escape);
+        Settle();
+    }
+}
+
+// Ctrl+PgDn and Ctrl+PgUp turn the pages from a text field, a text area and a button, round the
+// ends.
+TEST_F(FrontEndTest, CtrlPageKeysTurnThePages) {
+    QApplication::setActiveWindow(MainWindowWidget());
+    Panel()->setCurrentIndex(0);
+    const int expected[] = {1, 2, 3, 0};
+    for (int next : expected) {
+        QWidget* focus = Panel()->currentWidget()->focusWidget();
+        if (focus == nullptr)
+            focus = Panel()->currentWidget()->nextInFocusChain();
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(Panel()->currentIndex(), next);
+    }
+    Panel()->setCurrentIndex(2);
+    WidgetById(EditorStrikeInput)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Panel()->currentIndex(), 1);
+    Panel()->setCurrentIndex(0);
+    WidgetById(StringCreateFile)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Panel()->currentIndex(), 3);
+}
+
+// Status field 0 shows a long text with the middle of its path left out, the verdict and the
+// note whole; the tooltip and the description for screen readers hold all of it; a line break
+// shows as a space. The status bar, the field and the progress bar have names.
+TEST_F(FrontEndTest, StatusFieldKeepsVerdictAndNoteAndShowsNoLineBreak) {
+    QLabel* field = StatusField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->accessibleName(), "Status");
+    EXPECT_EQ(MainStatusBar()->accessibleName(), "Status bar");
+    EXPECT_EQ(StatusProgress()->accessibleName(), "Progress");
+
+    const QString path = "/home/user/" + QString(200, u'd') + "/hello.txt";
+    ShowFilePath(FromQString(path), std::filesystem::path(path.toStdString()));
+    const QString verdict = "This checksum does not match for ";
+    const QString note = " (the line names hello.tx)";
+    SetStatus(verdict + path + note);
+    Settle();
+    const QString shown = field->text();
+    EXPECT_TRUE(shown.startsWith(verdict)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("/hello.txt" + note)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(field->fontMetrics().horizontalAdvance(shown), field->contentsRect().width());
+    EXPECT_EQ(field->toolTip(), verdict + path + note);
+    EXPECT_EQ(field->accessibleDescription(), verdict + path + note);
+    EXPECT_EQ(StatusText(), verdict + path + note);
+
+    SetStatus("first\nsecond\r\nthird");
+    Settle();
+    EXPECT_EQ(field->text(), "first second third");
+    EXPECT_EQ(field->toolTip(), "first second third");
+    EXPECT_EQ(StatusText(), "first\nsecond\r\nthird");
 }

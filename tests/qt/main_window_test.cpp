@@ -402,13 +402,14 @@ TEST_F(FrontEndTest, MenuHasQuitWithItsShortcutTextAndAbout) {
     const QList<QAction*> menus =
         static_cast<QMainWindow*>(MainWindowWidget())->menuBar()->actions();
     ASSERT_EQ(menus.size(), 3); // File, View, Help
-    EXPECT_EQ(menus[0]->text(), "File");
-    EXPECT_EQ(menus[2]->text(), "Help");
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[2]->text(), "&Help");
     ASSERT_FALSE(menus[0]->menu()->actions().isEmpty());
     ASSERT_EQ(menus[2]->menu()->actions().size(), 1);
     EXPECT_EQ(menus[0]->menu()->actions().last(), CommandAction(MenuQuit));
     EXPECT_EQ(menus[2]->menu()->actions()[0], CommandAction(MenuAbout));
-    EXPECT_EQ(CommandAction(MenuQuit)->text(), "Quit\tControl + Q");
+    EXPECT_EQ(CommandAction(MenuQuit)->text(), "Quit");
+    EXPECT_EQ(CommandAction(MenuQuit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_EQ(CommandAction(MenuAbout)->text(), "About...");
 }
 

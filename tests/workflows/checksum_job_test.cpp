@@ -21,8 +21,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/startup.h"
 #include "app/texts.h"
@@ -138,6 +140,27 @@ void ExpectFieldsAre(const QByteArray& bytes) {
         EXPECT_EQ(WidgetText(row.result), OracleDigest(bytes, row.algorithm, row.bits))
             << row.reportLabel;
     }
+}
+
+// While a pass runs a Cancel button stands beside the progress bar, and pressing it cancels as
+// Esc does; before and after, it is hidden.
+TEST_F(ChecksumJobTest, CancelButtonShowsWhileAPassRunsAndCancelsIt) {
+    QToolButton* cancel = nullptr;
+    for (QToolButton* button : MainStatusBar()->findChildren<QToolButton*>()) {
+        if (button->text() == QStringLiteral("Cancel"))
+            cancel = button;
+    }
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isHidden());
+    StartHeldGenerate();
+    ASSERT_TRUE(held_->Holding());
+    EXPECT_FALSE(cancel->isHidden());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(ChecksumJobRunning());
+    EXPECT_EQ(StatusText(), QStringLiteral("Cancelled"));
+    EXPECT_TRUE(cancel->isHidden());
+    LetStalePassesEnd();
+    ExpectFieldsEmpty();
 }
 
 TEST_F(ChecksumJobTest, WindowAnswersAndShowsProgressWhileAPassRuns) {

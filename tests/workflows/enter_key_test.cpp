@@ -1,6 +1,11 @@
 // Enter in a text field runs the action of the field's tab: Generate on the Create tab, Check on
 // the Check tab, for Return and keypad Enter alike, and for read-only fields as for editable ones.
+// Enter on a push button presses that button.
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include "app/main_window_table.h"
 
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
@@ -77,3 +82,32 @@ INSTANTIATE_TEST_SUITE_P(
         EnterCase{"Expected_KeypadEnter", StringExpected, Qt::Key_Enter, Qt::KeypadModifier, false},
         EnterCase{"CheckFile_Return", StringCheckFile, Qt::Key_Return, Qt::NoModifier, false}),
     [](const ::testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.name); });
+
+// Enter and keypad Enter on a focused push button press it, as Space does: every button of the
+// four pages, each pressed once. The boxes and the file dialog some of them open are closed.
+TEST_F(WorkflowTest, EnterPressesTheFocusedButton) {
+    EnableWidget(ButtonCopySelected, true);
+    for (const WidgetRow& row : MainWidgetTable()) {
+        if (row.kind != WidgetKind::Button)
+            continue;
+        for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::NoModifier},
+                                             std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+            SCOPED_TRACE(std::string(row.text) + (key == Qt::Key_Enter ? " keypad" : ""));
+            ShowTabOf(row.id);
+            auto* button = qobject_cast<QPushButton*>(WidgetOf(row.id));
+            ASSERT_NE(button, nullptr);
+            button->setFocus();
+            QSignalSpy pressed(button, &QPushButton::clicked);
+            const auto press = [button, key = key, modifiers = modifiers] {
+                QTest::keyClick(button, key, modifiers);
+            };
+            if (row.id == ButtonCreateBrowse || row.id == ButtonCheckBrowse) {
+                AnswerFileDialogDuring(QString(), press);
+            } else {
+                CloseMessageBoxesDuring(press);
+            }
+            FinishChecksums();
+            EXPECT_EQ(pressed.count(), 1);
+        }
+    }
+}

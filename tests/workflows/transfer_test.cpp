@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <QUrl>
 
 #include "tests/ui_text.h"
@@ -270,6 +272,7 @@ TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
 
 // Two paths joined by a line feed can be a real path on this system; still, a drop of two files
 // checksums nothing, and neither do Generate and Check on the joined text until it is edited.
+// Each says why in the status instead of naming the joined text as a file it cannot read.
 TEST_F(WorkflowTest, DropOfTwoFilesOpensNothingEvenWhereTheJoinedNameExists) {
     const QString first = MakeFile("one.txt", BYTES);
     const QString second = MakeFile("two.txt", BYTES);
@@ -287,15 +290,36 @@ TEST_F(WorkflowTest, DropOfTwoFilesOpensNothingEvenWhereTheJoinedNameExists) {
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         EXPECT_EQ(WidgetText(row.result), QString());
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+    const QString several =
+        QStringLiteral("Several files dropped: checksums are made for one file at a time");
+    EXPECT_EQ(StatusText(), several);
 
+    SetStatus(QString());
     Click(ButtonGenerate);
     FinishChecksums();
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         EXPECT_EQ(WidgetText(row.result), QString());
+    EXPECT_EQ(StatusText(), several);
     SetText(StringExpected, OracleDigest(BYTES, DIGEST_MD5, 0));
+    SetStatus(QString());
     Click(ButtonCheck);
     FinishChecksums();
     EXPECT_EQ(WidgetText(TextVerifyResult), "This checksum does not match for " + joined);
+    EXPECT_EQ(StatusText(), several);
+
+    // Once the user edits the text it is a path like any other.
+    ShowTabOf(StringCreateFile);
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(StringCreateFile));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->end(false);
+    for (qsizetype i = 0; i <= second.size(); ++i)
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(WidgetText(StringCreateFile), first);
+    Click(ButtonGenerate);
+    FinishChecksums();
+    EXPECT_EQ(WidgetText(StringResultMd5), OracleDigest(BYTES, DIGEST_MD5, 0));
+    EXPECT_EQ(StatusText(), QString());
 }
 
 // Several file managers and browsers send file://localhost/path.

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include "ui/qt/status_label.h"
 #include "ui/qt/text.h"
 #include "ui/qt/text_area.h"
 #include "ui/qt/widget_registry.h"
@@ -96,12 +97,16 @@ Colour GetWidgetBackground(WidgetId widget) {
 }
 
 std::u16string GetStatusText() {
+    if (auto* status = dynamic_cast<StatusLabel*>(StatusField0()))
+        return FromQString(status->status());
     auto* label = qobject_cast<QLabel*>(StatusField0());
     return label != nullptr ? FromQString(label->text()) : std::u16string();
 }
 
 void SetStatusText(const std::u16string& text) {
-    if (auto* label = qobject_cast<QLabel*>(StatusField0())) {
+    if (auto* status = dynamic_cast<StatusLabel*>(StatusField0())) {
+        status->setStatus(ToQString(text));
+    } else if (auto* label = qobject_cast<QLabel*>(StatusField0())) {
         label->setText(ToQString(text));
     }
 }
