@@ -72,7 +72,9 @@ struct DigestIoFile {
 // waits for a writer. The opened file must be the very file that was looked at, still of an
 // accepted kind; otherwise it is closed again (DIGEST_IO_CHANGED). Where the system lets the
 // user shut writers out for the time of the read, that is done (`writers_shut_out`), and a file
-// that another program holds open for writing is refused (DIGEST_IO_OPEN_FOR_WRITING). On
+// that another program holds open for writing is refused (DIGEST_IO_OPEN_FOR_WRITING).
+// Elsewhere a file whose change time lies in the current time-stamp tick is looked at again
+// once the tick is over (see digest_io_unchanged), DIGEST_IO_CHANGED if it changed meanwhile. On
 // success `*file` holds the descriptor and the file's identity, size and time stamps, and
 // reading starts at offset 0. On failure nothing is left open and `*error` (when given) says
 // why: an errno value from looking at or opening the path (ENOENT, EACCES, ...), or one of the
