@@ -218,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (result.outcome != DIGEST_DONE) {
             fail("outcome " + std::to_string(result.outcome) + " without a change: " + what);
         }
-        if (result.bytes_read != length) {
+        // Without a request nothing is read.
+        if (result.bytes_read != (requests.empty() ? 0 : length)) {
             fail("read " + std::to_string(result.bytes_read) + ": " + what);
         }
         size_t r = 0;
