@@ -338,10 +338,11 @@ QLabel* StatusField() {
 
 // Alt with a title's underlined letter opens that menu: Alt+F, Alt+V, Alt+H.
 TEST_F(FrontEndTest, MenuTitlesOpenByTheirMnemonics) {
-    QApplication::setActiveWindow(MainWindowWidget());
     const std::pair<Qt::Key, int> keys[] = {{Qt::Key_F, 0}, {Qt::Key_V, 1}, {Qt::Key_H, 2}};
     for (const auto& [key, index] : keys) {
         SCOPED_TRACE(index);
+        // A closed menu leaves no window active on the offscreen platform.
+        QApplication::setActiveWindow(MainWindowWidget());
         WidgetById(StringCreateFile)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
         EXPECT_EQ(QApplication::activePopupWidget(), Menus()->actions()[index]->menu());
