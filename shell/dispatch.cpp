@@ -11,6 +11,7 @@
 #include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
+#include "workflows/field_text.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
@@ -21,7 +22,7 @@ namespace {
 using EventAction = void (*)(const UiEvent& event);
 
 // Which widget event types an entry reacts to.
-enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextChangedOnly };
+enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextChangedOnly, TextRefusedOnly };
 
 struct WidgetRoute {
     WidgetId widget;
@@ -89,6 +90,10 @@ constexpr WidgetRoute kWidgetRoutes[] = {
     {StringCheckFile, TypeFilter::TextChangedOnly,
      [](const UiEvent&) { OnFileFieldChanged(StringCheckFile); }},
     {StringExpected, TypeFilter::TextChangedOnly, [](const UiEvent&) { OnExpectedChanged(); }},
+    // Text too long for a field was refused whole; the user is told why nothing came in.
+    {StringCreateFile, TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
+    {StringCheckFile, TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
+    {StringExpected, TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
     {ButtonNewText, TypeFilter::Any, [](const UiEvent&) { OnNewText(); }},
     {ButtonStrikeFromClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeFromClipboard(); }},
     {ButtonStrikeToClipboard, TypeFilter::Any, [](const UiEvent&) { OnStrikeToClipboard(); }},
@@ -140,6 +145,8 @@ bool Passes(TypeFilter filter, WidgetEventType type) {
         return type == WidgetEventType::DragStart;
     case TypeFilter::TextChangedOnly:
         return type == WidgetEventType::TextChanged;
+    case TypeFilter::TextRefusedOnly:
+        return type == WidgetEventType::TextRefused;
     }
     return false;
 }

@@ -22,6 +22,7 @@ enum class WidgetEventType {
     TabChanged,  // PanelMain shows another tab
     DragStart,   // an image widget was pressed and dragged beyond the drag distance
     TextChanged, // the text of a text field changed, typed or written by the program
+    TextRefused, // text too long for a text field was refused; the field kept its text
 };
 
 struct UiEvent {

@@ -2,7 +2,9 @@
 #include "workflows/transfer.h"
 
 #include "ui/checksum_rows.h"
+#include "ui/field_text.h"
 #include "ui/widget_ops.h"
+#include "workflows/field_text.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
@@ -37,6 +39,12 @@ void OnDragChecksum(WidgetId image) {
 }
 
 void OnDrop(const DropData& drop) {
+    // Dropped text goes into the checksum field; text too long for it is refused whole, before
+    // anything changes, as the field refuses it when dropped there.
+    if (drop.files.empty() && TrimChecksumText(drop.text).size() > FIELD_TEXT_LIMIT) {
+        OnFieldTextRefused();
+        return;
+    }
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
     SetWidgetText(StringExpected, std::u16string());
     // File managers offer a dropped file as text too (its URL); the files are what was meant.
