@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/dispatch.h"
 #include "digest/registry.h"
 #include "tests/plain/memory_ui.h"
 #include "texttools/actions.h"
@@ -19,20 +22,27 @@
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
 
 namespace {
 
 // Published digests of "abc".
-constexpr char16_t kCrc32Abc[] = u"352441c2";
-constexpr char16_t kMd5Abc[] = u"900150983cd24fb0d6963f7d28e17f72";
-constexpr char16_t kSha1Abc[] = u"a9993e364706816aba3e25717850c26c9cd0d89d";
-constexpr char16_t kSha256Abc[] =
+constexpr char16_t CRC32_ABC[] = u"352441c2";
+constexpr char16_t MD5_ABC[] = u"900150983cd24fb0d6963f7d28e17f72";
+constexpr char16_t SHA1_ABC[] = u"a9993e364706816aba3e25717850c26c9cd0d89d";
+constexpr char16_t SHA256_ABC[] =
     u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 // Runs the window's side of the checksum pass until it has ended.
 void FinishChecksums() {
     memory_ui::RunJobsUntil([] { return !ChecksumJobRunning(); });
+}
+
+// As the user types into a text field: its text changes, and the front end reports the edit.
+void TypeInto(WidgetId field, const std::u16string& text) {
+    SetWidgetText(field, text);
+    DispatchWidgetEvent(field, WidgetEventType::TextEdited);
 }
 
 std::string Narrow(const std::u16string& text) {
@@ -43,6 +53,7 @@ class PlainWorkflows : public ::testing::Test {
   protected:
     void SetUp() override {
         memory_ui::Reset();
+        ShowFilePath(std::u16string(), std::filesystem::path()); // no file from an earlier test
         dir_ =
             std::filesystem::temp_directory_path() /
             ("orvane-plain-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -70,16 +81,16 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     };
     const Case cases[] = {
         {u"352441C2", u"CRC32"},
-        {u"  " + std::u16string(kMd5Abc) + u"\r\n", u"MD5"},
-        {kSha1Abc, u"SHA1"},
-        {kSha256Abc, u"SHA2 256"},
-        {std::u16string(kSha1Abc) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
-        {u"0x" + std::u16string(kCrc32Abc), u""},
+        {u"  " + std::u16string(MD5_ABC) + u"\r\n", u"MD5"},
+        {SHA1_ABC, u"SHA1"},
+        {SHA256_ABC, u"SHA2 256"},
+        {std::u16string(SHA1_ABC) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
+        {u"0x" + std::u16string(CRC32_ABC), u""},
         {u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.expected));
-        SetWidgetText(StringCheckFile, path);
+        TypeInto(StringCheckFile, path);
         SetWidgetText(StringExpected, c.expected);
         OnCheck();
         FinishChecksums();
@@ -96,7 +107,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     }
     EXPECT_TRUE(memory_ui::Messages().empty());
 
-    SetWidgetText(StringCheckFile, u"");
+    TypeInto(StringCheckFile, u"");
     OnCheck();
     ASSERT_EQ(memory_ui::Messages().size(), 1u);
     EXPECT_EQ(memory_ui::Messages()[0].title, u"No file");
@@ -111,13 +122,13 @@ TEST_F(PlainWorkflows, DropsGenerateForOneFileNameNoneForSeveralAndVerifyText) {
     FinishChecksums();
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc);
     EXPECT_EQ(GetWidgetText(StringCheckFile), abc);
-    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
-    EXPECT_EQ(GetWidgetText(StringResultSha2_256), kSha256Abc);
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
+    EXPECT_EQ(GetWidgetText(StringResultSha2_256), SHA256_ABC);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 
-    OnDrop({{}, u"\t" + std::u16string(kSha1Abc) + u"\n"});
+    OnDrop({{}, u"\t" + std::u16string(SHA1_ABC) + u"\n"});
     FinishChecksums();
-    EXPECT_EQ(GetWidgetText(StringExpected), kSha1Abc);
+    EXPECT_EQ(GetWidgetText(StringExpected), SHA1_ABC);
     EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
 
     const std::u16string other = MakeFile("other.txt", "other");
@@ -156,7 +167,7 @@ TEST_F(PlainWorkflows, ReportDragAndBrowseGoThroughThePlatformServices) {
     FinishChecksums();
     EXPECT_EQ(GetStatusText(), u"");
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc);
-    EXPECT_EQ(GetWidgetText(StringResultSha1), kSha1Abc);
+    EXPECT_EQ(GetWidgetText(StringResultSha1), SHA1_ABC);
 }
 
 // A text no digest can equal gets its verdict at once: no pass starts, nothing is read.
@@ -166,7 +177,7 @@ TEST_F(PlainWorkflows, CheckOfATextNoDigestCanEqualReadsNothing) {
          {std::u16string(u""), std::u16string(u"352441c"), std::u16string(u"352441c2a"),
           std::u16string(u"35244 c2"), std::u16string(u"z52441c2")}) {
         SCOPED_TRACE(Narrow(expected));
-        SetWidgetText(StringCheckFile, path);
+        TypeInto(StringCheckFile, path);
         SetWidgetText(StringExpected, expected);
         OnCheck();
         EXPECT_FALSE(ChecksumJobRunning());
@@ -192,19 +203,19 @@ TEST_F(PlainWorkflows, LatestRequestWinsAndCancelledPassesNeverReachTheWidgets) 
         std::unique_lock<std::mutex> guard(lock);
         opened.wait(guard, [&] { return open; });
     });
-    SetWidgetText(StringCreateFile, big.u16string());
+    TypeInto(StringCreateFile, big.u16string());
     OnGenerate();
     memory_ui::RunJobsUntil([&] { return held.load(); });
     EXPECT_GT(memory_ui::Progress(), 0);
     EXPECT_NE(GetStatusText().find(u"Computing checksums: "), std::u16string::npos);
 
     const std::u16string abc = MakeFile("abc.txt", "abc");
-    SetWidgetText(StringCreateFile, abc);
+    TypeInto(StringCreateFile, abc);
     OnGenerate(); // overtakes the held pass
     FinishChecksums();
-    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
 
-    SetWidgetText(StringCreateFile, big.u16string());
+    TypeInto(StringCreateFile, big.u16string());
     OnGenerate();
     OnCancelChecksums();
     EXPECT_EQ(GetStatusText(), u"Cancelled");
@@ -220,6 +231,121 @@ TEST_F(PlainWorkflows, LatestRequestWinsAndCancelledPassesNeverReachTheWidgets) 
     EXPECT_EQ(memory_ui::Progress(), 0);
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         EXPECT_EQ(GetWidgetText(row.result), u"") << row.reportLabel;
+}
+
+// Holds the next checksum pass at its first progress report, before it reads anything, on the
+// worker's thread until released.
+class PassHold {
+  public:
+    PassHold() {
+        SetChecksumJobProgressHook([this](int64_t, int64_t) {
+            if (held_.exchange(true))
+                return;
+            RunOnUiThread([] {}); // wakes the test's loop
+            std::unique_lock<std::mutex> guard(lock_);
+            opened_.wait(guard, [&] { return open_; });
+        });
+    }
+    ~PassHold() {
+        Release();
+        SetChecksumJobProgressHook({});
+    }
+    // Runs the window's side until the running pass is held, or has ended unheld (false).
+    bool WaitUntilHeld() {
+        memory_ui::RunJobsUntil([&] { return held_.load() || !ChecksumJobRunning(); });
+        return held_.load();
+    }
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::atomic<bool> held_{false};
+};
+
+// A pass belongs to the inputs it was started from. A change of any of them while it runs cancels
+// it as Esc does, and what it hands back later never reaches the widgets; a change of anything
+// else, or a dialog that was cancelled, leaves it running to its end.
+TEST_F(PlainWorkflows, AChangeOfAPassInputCancelsItAndNothingElseDoes) {
+    const std::filesystem::path big = dir_ / "big.bin";
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 3u << 20); // sparse; read in several pieces
+    const std::u16string other = MakeFile("other.txt", "other");
+    ShowFilePath(big.u16string(), big);
+    OnGenerate();
+    FinishChecksums();
+    std::vector<std::u16string> digests;
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        digests.push_back(GetWidgetText(row.result));
+    const std::u16string sha3 = GetWidgetText(StringResultSha3_512);
+    ASSERT_EQ(sha3.size(), 128u);
+
+    struct Case {
+        const char* name;
+        bool check; // the pass is a Check of the SHA3-512 checksum, else a Generate
+        std::function<void()> change;
+        bool cancels;
+        bool digestsShown; // the ten fields show the file's checksums after the release
+    };
+    const Case cases[] = {
+        {"edit the expected text during Check", true,
+         [] { TypeInto(StringExpected, std::u16string(128, u'0')); }, true, true},
+        {"edit the Check file field during Check", true, [&] { TypeInto(StringCheckFile, other); },
+         true, false},
+        {"edit the Create file field during Generate", false,
+         [&] { TypeInto(StringCreateFile, other); }, true, false},
+        {"cancel Browse during Generate", false,
+         [] {
+             memory_ui::AnswerFileDialog(u"");
+             OnBrowseCreateFile();
+         },
+         false, true},
+        {"cancel Browse during Check", true,
+         [] {
+             memory_ui::AnswerFileDialog(u"");
+             OnBrowseCheckFile();
+         },
+         false, true},
+        {"edit the expected text during Generate", false, [] { TypeInto(StringExpected, u"abc"); },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowFilePath(big.u16string(), big);
+        OnGenerate();
+        FinishChecksums();
+        SetWidgetText(StringExpected, sha3);
+        {
+            PassHold hold;
+            c.check ? OnCheck() : OnGenerate();
+            ASSERT_TRUE(hold.WaitUntilHeld());
+            c.change();
+            hold.Release();
+            WaitForChecksumWorkers();
+        }
+        memory_ui::RunQueuedJobs(); // what the released worker handed back
+        EXPECT_FALSE(ChecksumJobRunning());
+        EXPECT_EQ(memory_ui::Progress(), 0);
+        if (c.cancels) {
+            EXPECT_EQ(GetStatusText(), u"Cancelled");
+            EXPECT_EQ(GetWidgetText(TextVerifyResult), u"");
+            EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
+        } else if (c.check) {
+            EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA3 512 Match");
+        }
+        for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
+            EXPECT_EQ(GetWidgetText(CHECKSUM_ROWS[i].result),
+                      c.digestsShown ? digests[i] : std::u16string())
+                << CHECKSUM_ROWS[i].reportLabel;
+        }
+    }
 }
 
 TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
@@ -260,14 +386,56 @@ TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
     EXPECT_EQ(GetWidgetText(StringCheckFile), shown);
     OnGenerate();
     FinishChecksums();
-    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
-    SetWidgetText(StringExpected, kSha1Abc);
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
+    SetWidgetText(StringExpected, SHA1_ABC);
     OnCheck();
     FinishChecksums();
     EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
 
     // Text set anew names what it shows.
-    SetWidgetText(StringCreateFile, shown);
+    TypeInto(StringCreateFile, shown);
+    OnGenerate();
+    FinishChecksums();
+    EXPECT_EQ(Narrow(GetWidgetText(StringResultMd5)), "1c203242ab4b4509233ca210d50d2cc5");
+}
+
+// The file both tabs work on is one record of shown text and name: a drop writes each file field
+// once and resets the verdict once, a change of tab keeps the record, and an edit replaces it.
+TEST_F(PlainWorkflows, TheShownFileIsOneRecordThatADropSetsOnceAndAnEditReplaces) {
+    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    const std::filesystem::path real = dir_ / std::string("drop-\xff");
+    std::ofstream(real, std::ios::binary) << "abc";
+    const std::u16string shown = FilePathText(real);
+    std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
+    ShowVerifyResult(u"an old verdict", VERIFY_COLOR_MATCH);
+
+    const int verdictWrites = memory_ui::BackgroundWrites(TextVerifyResult);
+    const int createWrites = memory_ui::TextWrites(StringCreateFile);
+    const int checkWrites = memory_ui::TextWrites(StringCheckFile);
+    OnDrop({{shown}, u"file:///ignored", {real}});
+    EXPECT_EQ(memory_ui::TextWrites(StringCreateFile) - createWrites, 1);
+    EXPECT_EQ(memory_ui::TextWrites(StringCheckFile) - checkWrites, 1);
+    EXPECT_EQ(memory_ui::BackgroundWrites(TextVerifyResult) - verdictWrites, 1);
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
+    EXPECT_EQ(CurrentFile().text, shown);
+    EXPECT_EQ(CurrentFile().native.native(), real.native());
+
+    DispatchWidgetEvent(PanelMain, WidgetEventType::TabChanged);
+    EXPECT_EQ(CurrentFile().text, shown);
+    EXPECT_EQ(CurrentFile().native.native(), real.native());
+    SetWidgetText(StringExpected, SHA1_ABC);
+    OnCheck();
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
+
+    // The user's edit, even to the same text, names what the field shows, in both fields.
+    TypeInto(StringCheckFile, shown);
+    EXPECT_EQ(GetWidgetText(StringCreateFile), shown);
+    EXPECT_EQ(CurrentFile().native.native(), LocalFilePath(shown).native());
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"");
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
     OnGenerate();
     FinishChecksums();
     EXPECT_EQ(Narrow(GetWidgetText(StringResultMd5)), "1c203242ab4b4509233ca210d50d2cc5");

@@ -30,9 +30,9 @@ void PrintTo(const LongTextCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-constexpr qsizetype kHuge = 20'000'000;
+constexpr qsizetype HUGE_LENGTH = 20'000'000;
 // The field starts with "abc", caret at its end.
-constexpr qsizetype kRoom = qsizetype(FIELD_TEXT_LIMIT) - 3;
+constexpr qsizetype ROOM = qsizetype(FIELD_TEXT_LIMIT) - 3;
 
 // Hexadecimal digits, as a pasted checksum would be, with no end of line anywhere.
 QString HexText(qsizetype length) {
@@ -112,13 +112,14 @@ TEST_P(LongText, IsRefusedWholeOrTakenWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, LongText,
     ::testing::Values(
-        LongTextCase{"PasteKeyExpected20M", StringExpected, Route::PasteKey, kHuge, false},
-        LongTextCase{"ShiftInsertCreateFile20M", StringCreateFile, Route::ShiftInsert, kHuge,
+        LongTextCase{"PasteKeyExpected20M", StringExpected, Route::PasteKey, HUGE_LENGTH, false},
+        LongTextCase{"ShiftInsertCreateFile20M", StringCreateFile, Route::ShiftInsert, HUGE_LENGTH,
                      false},
-        LongTextCase{"MenuPasteCheckFile20M", StringCheckFile, Route::MenuPaste, kHuge, false},
-        LongTextCase{"DropOnWindow20M", StringExpected, Route::DropOnWindow, kHuge, false},
-        LongTextCase{"PasteKeyFillsTheField", StringExpected, Route::PasteKey, kRoom, true},
-        LongTextCase{"PasteKeyOneTooMany", StringExpected, Route::PasteKey, kRoom + 1, false}),
+        LongTextCase{"MenuPasteCheckFile20M", StringCheckFile, Route::MenuPaste, HUGE_LENGTH,
+                     false},
+        LongTextCase{"DropOnWindow20M", StringExpected, Route::DropOnWindow, HUGE_LENGTH, false},
+        LongTextCase{"PasteKeyFillsTheField", StringExpected, Route::PasteKey, ROOM, true},
+        LongTextCase{"PasteKeyOneTooMany", StringExpected, Route::PasteKey, ROOM + 1, false}),
     [](const ::testing::TestParamInfo<LongTextCase>& info) {
         return std::string(info.param.name);
     });
