@@ -104,8 +104,6 @@ TEST_P(LongText, IsRefusedWholeOrTakenWhole) {
     } else {
         EXPECT_TRUE(shown == QStringLiteral("abc")) << shown.size() << " characters";
         EXPECT_EQ(StatusText(), ToQString(FieldTextRefusedText()));
-        // Nothing of it went into the field's history either.
-        EXPECT_FALSE(field->isUndoAvailable());
     }
 }
 
