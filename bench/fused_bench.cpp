@@ -11,6 +11,7 @@
 // Timed by this thread's CPU time, so that other work on the machine counts as little as it
 // can. By default every benchmark runs as 5 randomly interleaved repetitions and the table
 // takes the fastest, since such work only ever slows a run down.
+#include "digest/arch/x86/x86_routines.h"
 #include "digest/dispatch.h"
 #include "digest/fused.h"
 #include "digest/registry.h"

@@ -129,11 +129,3 @@ std::string digest_file(const std::filesystem::path& path, DigestAlgorithm algor
     plugin->destroy(context);
     return text;
 }
-
-void register_all_digests() {
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
-}

@@ -5,7 +5,12 @@
 // A routine the CPU cannot run is skipped with a message. Then which groups the one-pass job fuses.
 #include "digest/fused.h"
 
+#include "digest/arch/generic/generic_routines.h"
 #include "digest_test_support.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include "digest/arch/x86/x86_routines.h"
+#endif
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "digest/arch/x86/crc32_fold.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 
 #include <immintrin.h>
 

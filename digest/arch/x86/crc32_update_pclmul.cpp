@@ -1,8 +1,9 @@
 // CRC-32 by folding with 128-bit carry-less multiplication (PCLMULQDQ): four lanes of 16 bytes
 // are folded forward 64 bytes at a time, then merged, reduced to 64 bits and Barrett-reduced to
 // the 32-bit remainder. Short inputs and the last bytes go through the table routine.
+#include "digest/arch/generic/generic_routines.h"
 #include "digest/arch/x86/crc32_fold.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 
 #include <immintrin.h>
 
