@@ -18,7 +18,7 @@ namespace {
 
 // Costs: ns per byte over 1 MiB from `digest_bench --kernels`, the best of repeated runs on
 // the Intel Xeon of KernelRow.
-constexpr KernelRow k_kernels[] = {
+constexpr KernelRow KERNELS[] = {
     {KernelOp::Crc32Update, "portable", 0, 2.28, {.crc32_update = crc32_update_portable}},
 #if ORVANE_KERNEL_CRC32_PCLMUL
     // Each wider CRC-32 routine hands short inputs to the PCLMULQDQ one, so each needs that
@@ -168,13 +168,13 @@ constexpr KernelRow k_kernels[] = {
 #endif
 };
 
-constexpr const char* k_op_names[KERNEL_OP_COUNT] = {"crc32",    "md5",      "sha1",    "sha256",
-                                                     "sha512",   "keccak",   "md5sha1", "sha256x2",
-                                                     "sha512x2", "keccakx4", "keccakx2"};
+constexpr const char* OP_NAMES[KERNEL_OP_COUNT] = {"crc32",    "md5",      "sha1",    "sha256",
+                                                   "sha512",   "keccak",   "md5sha1", "sha256x2",
+                                                   "sha512x2", "keccakx4", "keccakx2"};
 
 // The portable row of each operation, found while the table is compiled.
 constexpr const KernelRow* portable_row(KernelOp op) {
-    for (const KernelRow& row : k_kernels) {
+    for (const KernelRow& row : KERNELS) {
         if (row.op == op && row.features == 0)
             return &row;
     }
@@ -230,19 +230,19 @@ std::atomic<const KernelRow*> kernel_detail::chosen[KERNEL_OP_COUNT] = {
 };
 
 const KernelRow* kernel_table_begin() {
-    return std::begin(k_kernels);
+    return std::begin(KERNELS);
 }
 const KernelRow* kernel_table_end() {
-    return std::end(k_kernels);
+    return std::end(KERNELS);
 }
 
 const char* kernel_op_name(KernelOp op) {
-    return k_op_names[static_cast<size_t>(op)];
+    return OP_NAMES[static_cast<size_t>(op)];
 }
 
 const KernelRow& kernel_best(KernelOp op, uint32_t features) {
     const KernelRow* best = portable_row(op);
-    for (const KernelRow& row : k_kernels) {
+    for (const KernelRow& row : KERNELS) {
         if (row.op == op && (features & row.features) == row.features)
             best = &row;
     }

@@ -25,13 +25,13 @@
 
 namespace {
 
-constexpr int64_t kMiB = 1 << 20;
+constexpr int64_t MIB = 1 << 20;
 
 class DigestFileTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        register_standard();
+        register_all_digests();
     }
 };
 
@@ -40,10 +40,10 @@ class DigestFileTest : public TempDirTest {
 // Sizes around the 1 MiB read piece: an empty file is one read of nothing, a file of exactly
 // 1 MiB ends with an empty read, one byte more with a one-byte read.
 TEST_F(DigestFileTest, WholeFilesAroundTheReadPiece) {
-    for (const int64_t size : {int64_t{0}, int64_t{1}, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB}) {
+    for (const int64_t size : {int64_t{0}, int64_t{1}, MIB - 1, MIB, MIB + 1, 2 * MIB}) {
         const Bytes bytes = random_bytes(static_cast<size_t>(size), static_cast<uint64_t>(size));
         const auto path = write_file("whole", bytes);
-        for (const DigestCase& digest : kAllDigests) {
+        for (const DigestCase& digest : ALL_DIGESTS) {
             EXPECT_EQ(digest_file(path, digest.algorithm, digest.bits),
                       reference_hex(digest, bytes))
                 << digest.name << ", " << size << " bytes";
@@ -73,10 +73,10 @@ TEST_F(DigestFileTest, ByteRanges) {
         {3000, 0, 0, 0, 0},
         {3000, 1000, 500, 1000, 1500},
         {3000, 2990, 100, 2990, 3000},
-        {2 * kMiB + 5, 0, kMiB, 0, kMiB}, // a full piece, then a request of 0 bytes
-        {2 * kMiB + 5, 0, kMiB + 1, 0, kMiB + 1},
-        {2 * kMiB + 5, kMiB - 1, kMiB + 2, kMiB - 1, 2 * kMiB + 1},
-        {2 * kMiB + 5, kMiB + 3, -1, kMiB + 3, 2 * kMiB + 5},
+        {2 * MIB + 5, 0, MIB, 0, MIB}, // a full piece, then a request of 0 bytes
+        {2 * MIB + 5, 0, MIB + 1, 0, MIB + 1},
+        {2 * MIB + 5, MIB - 1, MIB + 2, MIB - 1, 2 * MIB + 1},
+        {2 * MIB + 5, MIB + 3, -1, MIB + 3, 2 * MIB + 5},
     };
     for (const Range& range : ranges) {
         const Bytes bytes = random_bytes(static_cast<size_t>(range.file_size),
@@ -306,28 +306,28 @@ uLong crc32_of_zeros(int64_t count) {
 // A sparse file a little over 4 GiB with data at the start, across the 4 GiB mark and at the
 // end: offsets, counts and lengths must not be cut to 32 bits anywhere.
 TEST_F(DigestFileTest, SparseFileBeyond4GiB) {
-    constexpr int64_t kFourGiB = int64_t{1} << 32;
-    constexpr int64_t kSize = kFourGiB + kMiB + 123;
+    constexpr int64_t FOUR_GIB = int64_t{1} << 32;
+    constexpr int64_t SIZE = FOUR_GIB + MIB + 123;
     struct Piece {
         int64_t offset;
         Bytes bytes;
     };
     const Piece pieces[] = {
         {0, random_bytes(4096, 1)},
-        {kFourGiB - 2048, random_bytes(4096, 2)},
-        {kSize - 3000, random_bytes(3000, 3)},
+        {FOUR_GIB - 2048, random_bytes(4096, 2)},
+        {SIZE - 3000, random_bytes(3000, 3)},
     };
     const auto path = dir_ / "sparse";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    bool written = ::ftruncate(fd, kSize) == 0;
+    bool written = ::ftruncate(fd, SIZE) == 0;
     for (const Piece& piece : pieces) {
         written = written && ::pwrite(fd, piece.bytes.data(), piece.bytes.size(), piece.offset) ==
                                  static_cast<ssize_t>(piece.bytes.size());
     }
     ::close(fd);
     if (!written) {
-        GTEST_SKIP() << "this file system cannot hold a sparse file of " << kSize << " bytes";
+        GTEST_SKIP() << "this file system cannot hold a sparse file of " << SIZE << " bytes";
     }
 
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -380,7 +380,7 @@ TEST_F(DigestFileTest, ReadFailingPartWayGivesEmptyText) {
 
 // ---- A file that changes while it is read -------------------------------------------------
 
-constexpr int64_t kChangingSize = 2 * kMiB + kMiB / 2; // read in three pieces
+constexpr int64_t CHANGING_SIZE = 2 * MIB + MIB / 2; // read in three pieces
 
 // Each change is made by the file layer's test hook at an exact point of digest_file's reading
 // (before the second piece, and before the final check), so nothing depends on timing.
@@ -400,9 +400,9 @@ TEST_F(DigestFileTest, FileChangedWhileReadGivesEmptyText) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         uint8_t byte = 0;
-        ASSERT_EQ(::pread(fd, &byte, 1, 2 * kMiB), 1);
+        ASSERT_EQ(::pread(fd, &byte, 1, 2 * MIB), 1);
         byte ^= 0xff;
-        ASSERT_EQ(::pwrite(fd, &byte, 1, 2 * kMiB), 1);
+        ASSERT_EQ(::pwrite(fd, &byte, 1, 2 * MIB), 1);
         ::close(fd);
     };
     struct Case {
@@ -411,16 +411,16 @@ TEST_F(DigestFileTest, FileChangedWhileReadGivesEmptyText) {
         Change before_check; // may be empty
     };
     const Case cases[] = {
-        {"truncated", resize(kMiB + kMiB / 2), {}},
+        {"truncated", resize(MIB + MIB / 2), {}},
         {"emptied", resize(0), {}},
         {"appended to", append, {}},
         {"rewritten in place", rewrite_in_place, {}},
         // Reading stops early at the cut; the size is back when the file is looked at again,
         // possibly within the same time-stamp tick: the count of bytes read shows it.
-        {"cut short while read and grown back to its size", resize(kMiB + 10),
-         resize(kChangingSize)},
+        {"cut short while read and grown back to its size", resize(MIB + 10),
+         resize(CHANGING_SIZE)},
     };
-    const Bytes bytes = random_bytes(kChangingSize, 13);
+    const Bytes bytes = random_bytes(CHANGING_SIZE, 13);
     for (const Case& c : cases) {
         const auto path = write_file("changing", bytes);
         const struct timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
@@ -440,7 +440,7 @@ TEST_F(DigestFileTest, FileChangedWhileReadGivesEmptyText) {
 
 // Others reading the file meanwhile (which may move its access time) change nothing.
 TEST_F(DigestFileTest, FileReadByOthersMeanwhileKeepsItsDigest) {
-    const Bytes bytes = random_bytes(kChangingSize, 14);
+    const Bytes bytes = random_bytes(CHANGING_SIZE, 14);
     const auto path = write_file("shared", bytes);
     int reads = 0;
     ScopedDigestIoHook hook([&](DigestIoTestPoint point) {

@@ -420,11 +420,11 @@ TEST(FusedOnePass, GroupsRunFusedWhereTheCpuHasTheRoutines) {
         {DIGEST_SHA3, 384}, {DIGEST_SHA3, 512},
     };
     cpu_features_limit(0);
-    register_standard();
+    register_all_digests();
     EXPECT_TRUE(digest_multi_fused_ops(ten).empty()) << "portable kernels";
 
     cpu_features_limit(~0u);
-    register_standard();
+    register_all_digests();
     const std::vector<KernelOp> ops = digest_multi_fused_ops(ten);
     std::string chosen;
     for (const KernelOp op : ops)
