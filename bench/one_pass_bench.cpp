@@ -277,16 +277,12 @@ long peak_rss_kib(const std::filesystem::path& path) {
     return pclose(child) == 0 ? kib : -1;
 }
 
-void register_all() {
-    register_all_digests();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     // The child of peak_rss_kib: an empty path only starts and ends, for comparison.
     if (argc == 2 && std::strncmp(argv[1], "--rss-of=", 9) == 0) {
-        register_all();
+        register_all_digests();
         if (argv[1][9] != '\0' && digest_file_multi(argv[1] + 9, TEN).outcome != DIGEST_DONE) {
             return 1;
         }
@@ -310,7 +306,7 @@ int main(int argc, char** argv) {
     }
     int rest_count = static_cast<int>(rest.size());
     rest.push_back(nullptr);
-    register_all();
+    register_all_digests();
     benchmark::Initialize(&rest_count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))
         return 1;

@@ -135,7 +135,7 @@ void take_over(std::vector<Distinct>& distinct, const int32_t members[], size_t 
 }
 
 // A two-member group of fixed sizes through PairJob's fused routine, when both are asked for and
-// the installed fused routine costs less than the two apart.
+// the installed fused routine runs the group (kernel_fuses).
 template <typename PairJob>
 void fuse_pair(std::vector<Distinct>& distinct, DigestAlgorithm first_algorithm, int32_t first_bits,
                DigestAlgorithm second_algorithm, int32_t second_bits,
@@ -145,24 +145,21 @@ void fuse_pair(std::vector<Distinct>& distinct, DigestAlgorithm first_algorithm,
     if (members[0] < 0 || members[1] < 0) {
         return;
     }
-    const double fused = fused_cost_per_byte(PairJob::OPERATION, 0);
-    if (!(fused < single_cost(distinct[static_cast<size_t>(members[0])]) +
-                      single_cost(distinct[static_cast<size_t>(members[1])]))) {
+    if (!kernel_fuses(PairJob::OPERATION)) {
         return;
     }
-    take_over(distinct, members, 2,
-              std::unique_ptr<Job>(new (std::nothrow) PairJob(members, fused)), jobs);
+    const double cost = fused_cost_per_byte(PairJob::OPERATION, 0);
+    take_over(distinct, members, 2, std::unique_ptr<Job>(new (std::nothrow) PairJob(members, cost)),
+              jobs);
 }
 
-// The SHA-3 sizes asked for (one request each) through the cheapest multi-lane routine that
-// costs less than the sizes apart: the four-lane one for any two to four, the two-lane one for
-// two.
+// The SHA-3 sizes asked for (one request each) through one multi-lane routine that runs the
+// group (kernel_fuses): the two-lane one for two sizes, otherwise the four-lane one.
 void fuse_sha3(std::vector<Distinct>& distinct, std::vector<std::unique_ptr<Job>>& jobs) {
     int32_t members[KECCAK_MULTI_MAX];
     uint32_t bits[KECCAK_MULTI_MAX];
     uint32_t count = 0;
     uint32_t smallest_rate = 200;
-    double apart = 0.0;
     for (const int32_t size : {224, 256, 384, 512}) {
         const int32_t d = find_single(distinct, DIGEST_SHA3, size);
         if (d >= 0) {
@@ -170,29 +167,22 @@ void fuse_sha3(std::vector<Distinct>& distinct, std::vector<std::unique_ptr<Job>
             bits[count] = static_cast<uint32_t>(size);
             ++count;
             smallest_rate = std::min(smallest_rate, sha3_rate(static_cast<uint32_t>(size)));
-            apart += single_cost(distinct[static_cast<size_t>(d)]);
         }
     }
     if (count < 2) {
         return;
     }
-    KernelOp best_op = KernelOp::KeccakAbsorb;
-    double best = apart;
-    for (const KernelOp op : {KernelOp::KeccakX4Absorb, KernelOp::KeccakX2Absorb}) {
-        const double cost = fused_cost_per_byte(op, smallest_rate);
-        if (count <= kernel_keccak_lanes(op) && cost < best) {
-            best_op = op;
-            best = cost;
-        }
-    }
-    if (best_op == KernelOp::KeccakAbsorb) {
+    KernelOp op = KernelOp::KeccakX4Absorb;
+    if (count == 2 && kernel_fuses(KernelOp::KeccakX2Absorb)) {
+        op = KernelOp::KeccakX2Absorb;
+    } else if (!kernel_fuses(op)) {
         return;
     }
+    const double cost = fused_cost_per_byte(op, smallest_rate);
     int32_t slots[KECCAK_MULTI_MAX];
     std::copy(members, members + count, slots);
     take_over(distinct, members, count,
-              std::unique_ptr<Job>(new (std::nothrow) Sha3Job(best_op, bits, slots, count, best)),
-              jobs);
+              std::unique_ptr<Job>(new (std::nothrow) Sha3Job(op, bits, slots, count, cost)), jobs);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Internal to the digest engine: the plan of a digest_file_multi pass, the jobs its workers feed
 // from every piece. Digests of the same bytes that a fused routine computes together (SHA-224
 // with SHA-256, SHA-384 with SHA-512, two to four SHA-3 sizes, MD5 with SHA-1) are one job when
-// the CPU has that routine and it costs less than the members apart; the work is spread by
-// those costs.
+// the CPU has that routine and it runs the group (kernel_fuses in digest/dispatch.h); the work
+// is spread over the workers by the routines' costs.
 #pragma once
 
 #include "digest/dispatch.h"

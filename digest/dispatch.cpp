@@ -9,164 +9,113 @@
 #include "digest/arch/x86/x86_routines.h"
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <iterator>
+#include <mutex>
+#include <vector>
 
 // ---- Kernel table -------------------------------------------------------------------------
 
 namespace {
 
 // Costs: ns per byte over 1 MiB from `digest_bench --kernels`, the best of repeated runs on
-// the Intel Xeon of KernelRow.
+// the Intel Xeon of KernelRow. Whether a fused row runs its group (the last column) was measured
+// on that Xeon and on an AMD EPYC, family 26 model 2 (Zen 5: AVX-512, SHA-NI, VPCLMULQDQ), as
+// the fused row's cost against its members' single rows apart, each CPU with its own figures;
+// the AMD ones are in the comments.
+// clang-format off
 constexpr KernelRow KERNELS[] = {
-    {KernelOp::Crc32Update, "portable", 0, 2.28, {.crc32_update = crc32_update_portable}},
+    // op                      name              features                                        ns/byte  routine
+    {KernelOp::Crc32Update,    "portable",       0,                                              2.28,    {.crc32_update = crc32_update_portable}},
 #if ORVANE_KERNEL_CRC32_PCLMUL
     // Each wider CRC-32 routine hands short inputs to the PCLMULQDQ one, so each needs that
-    // one's features too.
-    {KernelOp::Crc32Update,
-     "pclmul",
-     CPU_PCLMUL | CPU_SSE41,
-     0.039,
-     {.crc32_update = crc32_update_pclmul}},
+    // one's features too; the AVX-512 one is compiled with -mavx512f, which implies AVX2.
+    {KernelOp::Crc32Update,    "pclmul",         CPU_PCLMUL | CPU_SSE41,                         0.039,   {.crc32_update = crc32_update_pclmul}},
 #if ORVANE_KERNEL_CRC32_VPCLMUL_AVX2
-    {KernelOp::Crc32Update,
-     "vpclmul-avx2",
-     CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2,
-     0.018,
-     {.crc32_update = crc32_update_vpclmul_avx2}},
+    {KernelOp::Crc32Update,    "vpclmul-avx2",   CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2, 0.018,  {.crc32_update = crc32_update_vpclmul_avx2}},
 #endif
 #if ORVANE_KERNEL_CRC32_VPCLMUL_AVX512
-    // Compiled with -mavx512f, which implies AVX2.
-    {KernelOp::Crc32Update,
-     "vpclmul-avx512",
-     CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL,
-     0.014,
-     {.crc32_update = crc32_update_vpclmul_avx512}},
+    {KernelOp::Crc32Update,    "vpclmul-avx512", CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL,
+                                                                                                 0.014,   {.crc32_update = crc32_update_vpclmul_avx512}},
 #endif
 #endif
 
-    {KernelOp::Md5Blocks, "portable", 0, 1.47, {.md5_blocks = md5_blocks_portable}},
+    {KernelOp::Md5Blocks,      "portable",       0,                                              1.47,    {.md5_blocks = md5_blocks_portable}},
 #if ORVANE_KERNEL_MD5_BMI1
-    {KernelOp::Md5Blocks, "bmi1", CPU_BMI1, 1.33, {.md5_blocks = md5_blocks_bmi1}},
+    {KernelOp::Md5Blocks,      "bmi1",           CPU_BMI1,                                       1.33,    {.md5_blocks = md5_blocks_bmi1}},
 #endif
 
-    {KernelOp::Sha1Blocks, "portable", 0, 1.33, {.sha1_blocks = sha1_blocks_portable}},
+    {KernelOp::Sha1Blocks,     "portable",       0,                                              1.33,    {.sha1_blocks = sha1_blocks_portable}},
 #if ORVANE_KERNEL_SHA1_SHANI
-    {KernelOp::Sha1Blocks,
-     "shani",
-     CPU_SHA | CPU_SSSE3 | CPU_SSE41,
-     0.61,
-     {.sha1_blocks = sha1_blocks_shani}},
+    {KernelOp::Sha1Blocks,     "shani",          CPU_SHA | CPU_SSSE3 | CPU_SSE41,                0.61,    {.sha1_blocks = sha1_blocks_shani}},
 #endif
 
-    {KernelOp::Sha256Blocks, "portable", 0, 3.24, {.sha256_blocks = sha256_blocks_portable}},
+    {KernelOp::Sha256Blocks,   "portable",       0,                                              3.24,    {.sha256_blocks = sha256_blocks_portable}},
 #if ORVANE_KERNEL_SHA256_SHANI
-    {KernelOp::Sha256Blocks,
-     "shani",
-     CPU_SHA | CPU_SSSE3 | CPU_SSE41,
-     0.58,
-     {.sha256_blocks = sha256_blocks_shani}},
+    {KernelOp::Sha256Blocks,   "shani",          CPU_SHA | CPU_SSSE3 | CPU_SSE41,                0.58,    {.sha256_blocks = sha256_blocks_shani}},
 #endif
 
-    {KernelOp::Sha512Blocks, "portable", 0, 2.06, {.sha512_blocks = sha512_blocks_portable}},
+    {KernelOp::Sha512Blocks,   "portable",       0,                                              2.06,    {.sha512_blocks = sha512_blocks_portable}},
 #if ORVANE_KERNEL_SHA512_AVX2
-    {KernelOp::Sha512Blocks,
-     "avx2",
-     CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2,
-     1.44,
-     {.sha512_blocks = sha512_blocks_avx2}},
+    {KernelOp::Sha512Blocks,   "avx2",           CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2,       1.44,    {.sha512_blocks = sha512_blocks_avx2}},
 #endif
 #if ORVANE_KERNEL_SHA512_AVX512
-    {KernelOp::Sha512Blocks,
-     "avx512",
-     CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_AVX512F | CPU_AVX512VL,
-     1.27,
-     {.sha512_blocks = sha512_blocks_avx512}},
+    {KernelOp::Sha512Blocks,   "avx512",         CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_AVX512F | CPU_AVX512VL,
+                                                                                                 1.27,    {.sha512_blocks = sha512_blocks_avx512}},
 #endif
 
-    {KernelOp::KeccakAbsorb, "portable", 0, 3.04, {.keccak_absorb = keccak_absorb_portable}},
+    {KernelOp::KeccakAbsorb,   "portable",       0,                                              3.04,    {.keccak_absorb = keccak_absorb_portable}},
 #if ORVANE_KERNEL_KECCAK_BMI1
-    {KernelOp::KeccakAbsorb, "bmi1", CPU_BMI1, 1.89, {.keccak_absorb = keccak_absorb_bmi1}},
+    {KernelOp::KeccakAbsorb,   "bmi1",           CPU_BMI1,                                       1.89,    {.keccak_absorb = keccak_absorb_bmi1}},
 #endif
 
     // Fused rows. The portable ones run the portable singles in turn and cost their sum.
-    {KernelOp::Md5Sha1Blocks, "portable", 0, 2.80, {.md5sha1_blocks = md5sha1_blocks_portable}},
+    {KernelOp::Md5Sha1Blocks,  "portable",       0,                                              2.80,    {.md5sha1_blocks = md5sha1_blocks_portable}},
 #if ORVANE_KERNEL_MD5SHA1_SHANI
-    {KernelOp::Md5Sha1Blocks,
-     "shani",
-     MD5SHA1_SHANI_FEATURES,
-     1.42,
-     {.md5sha1_blocks = md5sha1_blocks_shani}},
+    // AMD: 1.32 against 1.30 + 0.56 apart.
+    {KernelOp::Md5Sha1Blocks,  "shani",          MD5SHA1_SHANI_FEATURES,                         1.42,    {.md5sha1_blocks = md5sha1_blocks_shani}, Fuse::Always},
 #endif
 
-    {KernelOp::Sha256x2Blocks, "portable", 0, 6.48, {.sha256x2_blocks = sha256x2_blocks_portable}},
+    {KernelOp::Sha256x2Blocks, "portable",       0,                                              6.48,    {.sha256x2_blocks = sha256x2_blocks_portable}},
 #if ORVANE_KERNEL_SHA256X2_SHANI
-    {KernelOp::Sha256x2Blocks,
-     "shani",
-     SHA256X2_SHANI_FEATURES,
-     0.93,
-     {.sha256x2_blocks = sha256x2_blocks_shani}},
+    // AMD: 0.78 against 2 x 0.59 apart.
+    {KernelOp::Sha256x2Blocks, "shani",          SHA256X2_SHANI_FEATURES,                        0.93,    {.sha256x2_blocks = sha256x2_blocks_shani}, Fuse::Always},
 #endif
 
-    {KernelOp::Sha512x2Blocks, "portable", 0, 4.12, {.sha512x2_blocks = sha512x2_blocks_portable}},
+    // The pair rows beat two singles on the Xeon (avx2 about 0.83, avx512 about 0.58 of them) but
+    // not on the AMD CPU, whose scalar units run a single SHA-512 chain far faster (avx2 3.86
+    // against 2 x 1.03, avx512 2.02 against 2 x 0.92): each CPU finds out for itself.
+    {KernelOp::Sha512x2Blocks, "portable",       0,                                              4.12,    {.sha512x2_blocks = sha512x2_blocks_portable}},
 #if ORVANE_KERNEL_SHA512X2_AVX2
-    // For CPUs without AVX-512: about 0.83 of the two AVX2 singles apart.
-    {KernelOp::Sha512x2Blocks,
-     "avx2",
-     SHA512X2_AVX2_FEATURES,
-     2.42,
-     {.sha512x2_blocks = sha512x2_blocks_avx2}},
+    {KernelOp::Sha512x2Blocks, "avx2",           SHA512X2_AVX2_FEATURES,                         2.42,    {.sha512x2_blocks = sha512x2_blocks_avx2}, Fuse::Measured},
 #endif
 #if ORVANE_KERNEL_SHA512X2_AVX512
-    {KernelOp::Sha512x2Blocks,
-     "avx512",
-     SHA512X2_AVX512_FEATURES,
-     1.48,
-     {.sha512x2_blocks = sha512x2_blocks_avx512}},
+    {KernelOp::Sha512x2Blocks, "avx512",         SHA512X2_AVX512_FEATURES,                       1.48,    {.sha512x2_blocks = sha512x2_blocks_avx512}, Fuse::Measured},
 #endif
 
-    {KernelOp::KeccakX4Absorb,
-     "portable",
-     0,
-     12.16,
-     {.keccak_multi_absorb = keccakx4_absorb_portable}},
+    // Per group of SHA-3 sizes: four lanes for three or four sizes, two for two (digest_file_multi
+    // takes the two-lane routine for two where it fuses: it was the faster on both CPUs). AMD, at
+    // rate 136 against the bmi1 singles' 1.76 each: x4 avx2 3.18, avx512vl 1.97; x2 avx2 3.12
+    // (0.89 of two singles; 0.92 to 0.95 on the Xeon, whose row gives the higher), avx512vl 1.81.
+    {KernelOp::KeccakX4Absorb, "portable",       0,                                              12.16,   {.keccak_multi_absorb = keccakx4_absorb_portable}},
 #if ORVANE_KERNEL_KECCAKX4_AVX2
-    {KernelOp::KeccakX4Absorb,
-     "avx2",
-     KECCAK_MULTI_AVX2_FEATURES,
-     3.72,
-     {.keccak_multi_absorb = keccakx4_absorb_avx2}},
+    {KernelOp::KeccakX4Absorb, "avx2",           KECCAK_MULTI_AVX2_FEATURES,                     3.72,    {.keccak_multi_absorb = keccakx4_absorb_avx2}, Fuse::Always},
 #endif
 #if ORVANE_KERNEL_KECCAKX4_AVX512VL
-    {KernelOp::KeccakX4Absorb,
-     "avx512vl",
-     KECCAK_MULTI_AVX512VL_FEATURES,
-     1.87,
-     {.keccak_multi_absorb = keccakx4_absorb_avx512vl}},
+    {KernelOp::KeccakX4Absorb, "avx512vl",       KECCAK_MULTI_AVX512VL_FEATURES,                 1.87,    {.keccak_multi_absorb = keccakx4_absorb_avx512vl}, Fuse::Always},
 #endif
 
-    {KernelOp::KeccakX2Absorb,
-     "portable",
-     0,
-     6.08,
-     {.keccak_multi_absorb = keccakx2_absorb_portable}},
+    {KernelOp::KeccakX2Absorb, "portable",       0,                                              6.08,    {.keccak_multi_absorb = keccakx2_absorb_portable}},
 #if ORVANE_KERNEL_KECCAKX2_AVX2
-    // Measured at 0.92 to 0.95 of two bmi1 singles: too little to count on, so it carries their
-    // cost and the one-pass job keeps the singles (or the four-lane routine).
-    {KernelOp::KeccakX2Absorb,
-     "avx2",
-     KECCAK_MULTI_AVX2_FEATURES,
-     3.78,
-     {.keccak_multi_absorb = keccakx2_absorb_avx2}},
+    {KernelOp::KeccakX2Absorb, "avx2",           KECCAK_MULTI_AVX2_FEATURES,                     3.60,    {.keccak_multi_absorb = keccakx2_absorb_avx2}, Fuse::Always},
 #endif
 #if ORVANE_KERNEL_KECCAKX2_AVX512VL
-    {KernelOp::KeccakX2Absorb,
-     "avx512vl",
-     KECCAK_MULTI_AVX512VL_FEATURES,
-     1.78,
-     {.keccak_multi_absorb = keccakx2_absorb_avx512vl}},
+    {KernelOp::KeccakX2Absorb, "avx512vl",       KECCAK_MULTI_AVX512VL_FEATURES,                 1.78,    {.keccak_multi_absorb = keccakx2_absorb_avx512vl}, Fuse::Always},
 #endif
 };
+// clang-format on
 
 constexpr const char* OP_NAMES[KERNEL_OP_COUNT] = {"crc32",    "md5",      "sha1",    "sha256",
                                                    "sha512",   "keccak",   "md5sha1", "sha256x2",
@@ -189,6 +138,20 @@ constexpr bool every_op_has_a_portable_row() {
     return true;
 }
 static_assert(every_op_has_a_portable_row(), "the chooser falls back to a portable row");
+
+// Only a CPU-specific fused row runs its group, and only the pair rows of one algorithm can be
+// timed against their single row.
+constexpr bool fuse_rules_fit_the_rows() {
+    for (const KernelRow& row : KERNELS) {
+        if (row.fuse != Fuse::Never && (!kernel_op_fused(row.op) || row.features == 0))
+            return false;
+        if (row.fuse == Fuse::Measured && row.op != KernelOp::Sha256x2Blocks &&
+            row.op != KernelOp::Sha512x2Blocks)
+            return false;
+    }
+    return true;
+}
+static_assert(fuse_rules_fit_the_rows(), "a fused row's rule does not fit it");
 
 // The operation and SHA-3 rate (bytes per permutation) of a digest; false when unknown.
 bool digest_op(int32_t algorithm, int32_t bits, KernelOp* op, uint32_t* rate) {
@@ -277,4 +240,70 @@ double fused_cost_per_byte(KernelOp op, uint32_t smallest_rate) {
     if (kernel_keccak_lanes(op) == 0 || smallest_rate == 0)
         return cost;
     return cost * KERNEL_KECCAK_COST_RATE / smallest_rate;
+}
+
+// ---- Fusing -------------------------------------------------------------------------------
+
+namespace {
+
+// Times the pair routine of `fused` against its single routine run twice, over the same blocks
+// from the same states, and says whether the pair was the faster. The best of a few runs of
+// each, interleaved, so that a pause of the thread does not decide.
+template <KernelOp PairOp, KernelOp SingleOp, typename Word>
+bool pair_measured_faster(const KernelRow& fused, const KernelRow& single) {
+    constexpr size_t BLOCK_BYTES = 16 * sizeof(Word);
+    constexpr size_t BLOCKS = 256; // 16 KiB for SHA-256, 32 KiB for SHA-512
+    constexpr int RUNS = 5;
+    const auto pair = kernel_fn<PairOp>(fused);
+    const auto one = kernel_fn<SingleOp>(single);
+    std::vector<uint8_t> blocks(BLOCK_BYTES * BLOCKS);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = static_cast<uint8_t>(i * 131 + 7);
+    Word a[8] = {}, b[8] = {};
+    using Clock = std::chrono::steady_clock;
+    Clock::duration best_pair = Clock::duration::max();
+    Clock::duration best_apart = Clock::duration::max();
+    for (int run = 0; run < RUNS; ++run) {
+        const Clock::time_point start = Clock::now();
+        pair(a, b, blocks.data(), BLOCKS);
+        const Clock::time_point middle = Clock::now();
+        one(a, blocks.data(), BLOCKS);
+        one(b, blocks.data(), BLOCKS);
+        const Clock::time_point end = Clock::now();
+        best_pair = std::min(best_pair, middle - start);
+        best_apart = std::min(best_apart, end - middle);
+    }
+    return best_pair < best_apart;
+}
+
+// The answers for Fuse::Measured rows, per pair of fused and single row.
+struct MeasuredFuse {
+    const KernelRow* fused;
+    const KernelRow* single;
+    bool faster;
+};
+std::mutex g_measured_mutex;
+std::vector<MeasuredFuse> g_measured;
+
+} // namespace
+
+bool kernel_fuses(KernelOp op) {
+    const KernelRow& fused = kernel_chosen(op);
+    if (fused.fuse != Fuse::Measured)
+        return fused.fuse == Fuse::Always;
+    const bool sha256 = op == KernelOp::Sha256x2Blocks;
+    const KernelRow& single =
+        kernel_chosen(sha256 ? KernelOp::Sha256Blocks : KernelOp::Sha512Blocks);
+    std::lock_guard lock(g_measured_mutex);
+    for (const MeasuredFuse& measured : g_measured) {
+        if (measured.fused == &fused && measured.single == &single)
+            return measured.faster;
+    }
+    const bool faster =
+        sha256 ? pair_measured_faster<KernelOp::Sha256x2Blocks, KernelOp::Sha256Blocks, uint32_t>(
+                     fused, single)
+               : pair_measured_faster<KernelOp::Sha512x2Blocks, KernelOp::Sha512Blocks, uint64_t>(
+                     fused, single);
+    g_measured.push_back({&fused, &single, faster});
+    return faster;
 }

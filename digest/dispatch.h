@@ -52,19 +52,31 @@ union KernelFn {
     KeccakMultiAbsorbFn keccak_multi_absorb; // KeccakX4Absorb and KeccakX2Absorb
 };
 
+// Whether a fused row computes its group in place of its members' single routines. The answer
+// comes first from the CPU's features (a row the CPU cannot run is never installed) and then
+// from measurements on more than one CPU family, never from one CPU's costs alone:
+enum class Fuse : uint8_t {
+    Never,    // single rows, the portable fused rows, and rows slower than their members apart
+              // on an Intel and on an AMD CPU
+    Always,   // measured faster than its members apart on an Intel and on an AMD CPU
+    Measured, // faster on one family and slower on the other: a short measurement decides,
+              // once per process (SHA-256 and SHA-512 pair rows only)
+};
+
 struct KernelRow {
     KernelOp op;
     const char* name;  // "portable", "shani", "vpclmul-avx512", ...
     uint32_t features; // CpuFeature bits the routine needs; 0 for the portable rows
     // Nanoseconds per input byte over 1 MiB, measured with `digest_bench --kernels` in a
     // Release build (GCC 12) on an Intel Xeon, family 6 model 167 (AVX-512, SHA-NI,
-    // VPCLMULQDQ). Relative costs are what matter: they balance work between digests of the
-    // same bytes and decide whether a fused routine beats its members apart. Keccak rows give
+    // VPCLMULQDQ). Relative costs are what matter: they balance work between the workers of
+    // digest_file_multi; whether a fused routine runs is `fuse`'s part. Keccak rows give
     // the cost at the SHA3-256 rate of 136 bytes per permutation (KERNEL_KECCAK_COST_RATE).
     // A fused row gives the cost of all its members together: both chains of a pair, and for
     // the Keccak ones every lane permuted once per KERNEL_KECCAK_COST_RATE bytes.
     double ns_per_byte;
     KernelFn fn;
+    Fuse fuse = Fuse::Never;
 };
 inline constexpr uint32_t KERNEL_KECCAK_COST_RATE = 136;
 
@@ -171,6 +183,12 @@ double digest_cost_per_byte(int32_t algorithm, int32_t bits);
 // members together. The Keccak lanes run in step, so the lane with the smallest rate (bytes per
 // permutation), `smallest_rate`, sets how many permutations run; the other operations ignore it.
 double fused_cost_per_byte(KernelOp op, uint32_t smallest_rate);
+
+// Whether the group of the fused operation `op` runs through its installed routine rather than
+// through its members' installed single routines apart, as the installed row's `fuse` says; a
+// Fuse::Measured row is timed against its single row the first time it is asked about (well
+// under a millisecond), and the answer kept for that pair of rows. Safe to call from any thread.
+bool kernel_fuses(KernelOp op);
 
 // The lanes a multi-state Keccak operation takes at once (4 or 2; 0 for other operations).
 constexpr uint32_t kernel_keccak_lanes(KernelOp op) {

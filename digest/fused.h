@@ -85,5 +85,5 @@ void fused_sha3_final(FusedSha3* fused, uint32_t j, uint8_t* destination);
 
 // The fused operations digest_file_multi runs for `requests` under the installed kernels, one
 // per fused group: a group is fused when all its members are asked for and the installed fused
-// routine costs less than the members apart. For tests and benchmarks.
+// routine runs it (kernel_fuses). For tests and benchmarks.
 std::vector<KernelOp> digest_multi_fused_ops(std::span<const DigestRequest> requests);
