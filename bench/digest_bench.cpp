@@ -10,7 +10,7 @@
 // --portable limits the engine to its portable routines, so the gain of the CPU-specific
 // routines shows against a plain run. --file-mib=0 skips the file benchmarks. --kernels adds
 // each row of the kernel table this CPU can run, called directly over the 1 MiB buffer, and a
-// table of its ns per byte beside the cost the row carries (the source of those costs).
+// table of its ns per byte beside the costs the row carries (the source of those costs).
 #include "digest/dispatch.h"
 #include "digest/registry.h"
 
@@ -336,13 +336,13 @@ void print_table(const CapturingReporter& r, const char* shape, const char* pref
 void print_kernel_table(const CapturingReporter& r) {
     std::printf("\nKernel table rows, called directly over 1 MiB (Keccak at rate %u)\n",
                 KERNEL_KECCAK_COST_RATE);
-    std::printf("%-24s %12s %12s\n", "row", "ns/byte", "in table");
+    std::printf("%-24s %12s %12s %12s\n", "row", "ns/byte", "table Intel", "table AMD");
     for (const KernelRow& row : kernel_table) {
         const auto it = r.rate.find("kernel/" + row_label(row));
         if (it == r.rate.end() || it->second <= 0)
             continue;
-        std::printf("%-24s %12.4f %12.4f\n", row_label(row).c_str(), 1e9 / it->second,
-                    row.ns_per_byte);
+        std::printf("%-24s %12.4f %12.4f %12.4f\n", row_label(row).c_str(), 1e9 / it->second,
+                    row.intel_ns_per_byte, row.amd_ns_per_byte);
     }
 }
 

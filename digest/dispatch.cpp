@@ -20,99 +20,94 @@
 
 namespace {
 
-// Costs: ns per byte over 1 MiB from `digest_bench --kernels`, the best of repeated runs on
-// the Intel Xeon of KernelRow. Whether a fused row runs its group (the last column) was measured
-// on that Xeon and on an AMD EPYC, family 26 model 2 (Zen 5: AVX-512, SHA-NI, VPCLMULQDQ), as
-// the fused row's cost against its members' single rows apart, each CPU with its own figures;
-// the AMD ones are in the comments.
+// Costs: ns per byte over 1 MiB from `digest_bench --kernels` on the two CPUs of KernelRow.
+// Whether a fused row runs its group (the last column) follows from them: its cost against its
+// members' single rows apart, on each CPU.
 // clang-format off
 constexpr KernelRow KERNELS[] = {
-    // op                      name              features                                        ns/byte  routine
-    {KernelOp::Crc32Update,    "portable",       0,                                              2.28,    {.crc32_update = crc32_update_portable}},
+    // op                      name              features                                        Intel    AMD     routine
+    {KernelOp::Crc32Update,    "portable",       0,                                              2.28,    2.34,   {.crc32_update = crc32_update_portable}},
 #if ORVANE_KERNEL_CRC32_PCLMUL
     // Each wider CRC-32 routine hands short inputs to the PCLMULQDQ one, so each needs that
     // one's features too; the AVX-512 one is compiled with -mavx512f, which implies AVX2.
-    {KernelOp::Crc32Update,    "pclmul",         CPU_PCLMUL | CPU_SSE41,                         0.039,   {.crc32_update = crc32_update_pclmul}},
+    {KernelOp::Crc32Update,    "pclmul",         CPU_PCLMUL | CPU_SSE41,                         0.039,   0.073,  {.crc32_update = crc32_update_pclmul}},
 #if ORVANE_KERNEL_CRC32_VPCLMUL_AVX2
-    {KernelOp::Crc32Update,    "vpclmul-avx2",   CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2, 0.018,  {.crc32_update = crc32_update_vpclmul_avx2}},
+    {KernelOp::Crc32Update,    "vpclmul-avx2",   CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2, 0.018,   0.037,  {.crc32_update = crc32_update_vpclmul_avx2}},
 #endif
 #if ORVANE_KERNEL_CRC32_VPCLMUL_AVX512
     {KernelOp::Crc32Update,    "vpclmul-avx512", CPU_PCLMUL | CPU_SSE41 | CPU_VPCLMUL | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL,
-                                                                                                 0.014,   {.crc32_update = crc32_update_vpclmul_avx512}},
+                                                                                                 0.014,   0.019,  {.crc32_update = crc32_update_vpclmul_avx512}},
 #endif
 #endif
 
-    {KernelOp::Md5Blocks,      "portable",       0,                                              1.47,    {.md5_blocks = md5_blocks_portable}},
+    {KernelOp::Md5Blocks,      "portable",       0,                                              1.47,    1.47,   {.md5_blocks = md5_blocks_portable}},
 #if ORVANE_KERNEL_MD5_BMI1
-    {KernelOp::Md5Blocks,      "bmi1",           CPU_BMI1,                                       1.33,    {.md5_blocks = md5_blocks_bmi1}},
+    {KernelOp::Md5Blocks,      "bmi1",           CPU_BMI1,                                       1.33,    1.30,   {.md5_blocks = md5_blocks_bmi1}},
 #endif
 
-    {KernelOp::Sha1Blocks,     "portable",       0,                                              1.33,    {.sha1_blocks = sha1_blocks_portable}},
+    {KernelOp::Sha1Blocks,     "portable",       0,                                              1.33,    1.03,   {.sha1_blocks = sha1_blocks_portable}},
 #if ORVANE_KERNEL_SHA1_SHANI
-    {KernelOp::Sha1Blocks,     "shani",          CPU_SHA | CPU_SSSE3 | CPU_SSE41,                0.61,    {.sha1_blocks = sha1_blocks_shani}},
+    {KernelOp::Sha1Blocks,     "shani",          CPU_SHA | CPU_SSSE3 | CPU_SSE41,                0.61,    0.56,   {.sha1_blocks = sha1_blocks_shani}},
 #endif
 
-    {KernelOp::Sha256Blocks,   "portable",       0,                                              3.24,    {.sha256_blocks = sha256_blocks_portable}},
+    {KernelOp::Sha256Blocks,   "portable",       0,                                              3.24,    2.35,   {.sha256_blocks = sha256_blocks_portable}},
 #if ORVANE_KERNEL_SHA256_SHANI
-    {KernelOp::Sha256Blocks,   "shani",          CPU_SHA | CPU_SSSE3 | CPU_SSE41,                0.58,    {.sha256_blocks = sha256_blocks_shani}},
+    {KernelOp::Sha256Blocks,   "shani",          CPU_SHA | CPU_SSSE3 | CPU_SSE41,                0.58,    0.59,   {.sha256_blocks = sha256_blocks_shani}},
 #endif
 
-    {KernelOp::Sha512Blocks,   "portable",       0,                                              2.06,    {.sha512_blocks = sha512_blocks_portable}},
+    {KernelOp::Sha512Blocks,   "portable",       0,                                              2.06,    1.54,   {.sha512_blocks = sha512_blocks_portable}},
 #if ORVANE_KERNEL_SHA512_AVX2
-    {KernelOp::Sha512Blocks,   "avx2",           CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2,       1.44,    {.sha512_blocks = sha512_blocks_avx2}},
+    {KernelOp::Sha512Blocks,   "avx2",           CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2,       1.44,    1.03,   {.sha512_blocks = sha512_blocks_avx2}},
 #endif
 #if ORVANE_KERNEL_SHA512_AVX512
     {KernelOp::Sha512Blocks,   "avx512",         CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_AVX512F | CPU_AVX512VL,
-                                                                                                 1.27,    {.sha512_blocks = sha512_blocks_avx512}},
+                                                                                                 1.27,    0.92,   {.sha512_blocks = sha512_blocks_avx512}},
 #endif
 
-    {KernelOp::KeccakAbsorb,   "portable",       0,                                              3.04,    {.keccak_absorb = keccak_absorb_portable}},
+    {KernelOp::KeccakAbsorb,   "portable",       0,                                              3.04,    2.75,   {.keccak_absorb = keccak_absorb_portable}},
 #if ORVANE_KERNEL_KECCAK_BMI1
-    {KernelOp::KeccakAbsorb,   "bmi1",           CPU_BMI1,                                       1.89,    {.keccak_absorb = keccak_absorb_bmi1}},
+    {KernelOp::KeccakAbsorb,   "bmi1",           CPU_BMI1,                                       1.89,    1.76,   {.keccak_absorb = keccak_absorb_bmi1}},
 #endif
 
     // Fused rows. The portable ones run the portable singles in turn and cost their sum.
-    {KernelOp::Md5Sha1Blocks,  "portable",       0,                                              2.80,    {.md5sha1_blocks = md5sha1_blocks_portable}},
+    {KernelOp::Md5Sha1Blocks,  "portable",       0,                                              2.80,    2.48,   {.md5sha1_blocks = md5sha1_blocks_portable}},
 #if ORVANE_KERNEL_MD5SHA1_SHANI
-    // AMD: 1.32 against 1.30 + 0.56 apart.
-    {KernelOp::Md5Sha1Blocks,  "shani",          MD5SHA1_SHANI_FEATURES,                         1.42,    {.md5sha1_blocks = md5sha1_blocks_shani}, Fuse::Always},
+    {KernelOp::Md5Sha1Blocks,  "shani",          MD5SHA1_SHANI_FEATURES,                         1.42,    1.32,   {.md5sha1_blocks = md5sha1_blocks_shani}, Fuse::Always},
 #endif
 
-    {KernelOp::Sha256x2Blocks, "portable",       0,                                              6.48,    {.sha256x2_blocks = sha256x2_blocks_portable}},
+    {KernelOp::Sha256x2Blocks, "portable",       0,                                              6.48,    4.66,   {.sha256x2_blocks = sha256x2_blocks_portable}},
 #if ORVANE_KERNEL_SHA256X2_SHANI
-    // AMD: 0.78 against 2 x 0.59 apart.
-    {KernelOp::Sha256x2Blocks, "shani",          SHA256X2_SHANI_FEATURES,                        0.93,    {.sha256x2_blocks = sha256x2_blocks_shani}, Fuse::Always},
+    {KernelOp::Sha256x2Blocks, "shani",          SHA256X2_SHANI_FEATURES,                        0.93,    0.78,   {.sha256x2_blocks = sha256x2_blocks_shani}, Fuse::Always},
 #endif
 
-    // The pair rows beat two singles on the Xeon (avx2 about 0.83, avx512 about 0.58 of them) but
-    // not on the AMD CPU, whose scalar units run a single SHA-512 chain far faster (avx2 3.86
-    // against 2 x 1.03, avx512 2.02 against 2 x 0.92): each CPU finds out for itself.
-    {KernelOp::Sha512x2Blocks, "portable",       0,                                              4.12,    {.sha512x2_blocks = sha512x2_blocks_portable}},
+    // The pair rows beat two singles on the Intel CPU but not on the AMD one, whose scalar units
+    // run a single SHA-512 chain far faster: each CPU finds out for itself.
+    {KernelOp::Sha512x2Blocks, "portable",       0,                                              4.12,    3.08,   {.sha512x2_blocks = sha512x2_blocks_portable}},
 #if ORVANE_KERNEL_SHA512X2_AVX2
-    {KernelOp::Sha512x2Blocks, "avx2",           SHA512X2_AVX2_FEATURES,                         2.42,    {.sha512x2_blocks = sha512x2_blocks_avx2}, Fuse::Measured},
+    {KernelOp::Sha512x2Blocks, "avx2",           SHA512X2_AVX2_FEATURES,                         2.42,    3.86,   {.sha512x2_blocks = sha512x2_blocks_avx2}, Fuse::Measured},
 #endif
 #if ORVANE_KERNEL_SHA512X2_AVX512
-    {KernelOp::Sha512x2Blocks, "avx512",         SHA512X2_AVX512_FEATURES,                       1.48,    {.sha512x2_blocks = sha512x2_blocks_avx512}, Fuse::Measured},
+    {KernelOp::Sha512x2Blocks, "avx512",         SHA512X2_AVX512_FEATURES,                       1.48,    2.02,   {.sha512x2_blocks = sha512x2_blocks_avx512}, Fuse::Measured},
 #endif
 
     // Per group of SHA-3 sizes: four lanes for three or four sizes, two for two (digest_file_multi
-    // takes the two-lane routine for two where it fuses: it was the faster on both CPUs). AMD, at
-    // rate 136 against the bmi1 singles' 1.76 each: x4 avx2 3.18, avx512vl 1.97; x2 avx2 3.12
-    // (0.89 of two singles; 0.92 to 0.95 on the Xeon, whose row gives the higher), avx512vl 1.81.
-    {KernelOp::KeccakX4Absorb, "portable",       0,                                              12.16,   {.keccak_multi_absorb = keccakx4_absorb_portable}},
+    // takes the two-lane routine for two where it fuses: it was the faster on both CPUs). The
+    // two-lane avx2 row ran at 0.92 to 0.95 of two bmi1 singles on the Intel CPU (its row gives
+    // the higher), 0.89 on the AMD one.
+    {KernelOp::KeccakX4Absorb, "portable",       0,                                              12.16,   10.98,  {.keccak_multi_absorb = keccakx4_absorb_portable}},
 #if ORVANE_KERNEL_KECCAKX4_AVX2
-    {KernelOp::KeccakX4Absorb, "avx2",           KECCAK_MULTI_AVX2_FEATURES,                     3.72,    {.keccak_multi_absorb = keccakx4_absorb_avx2}, Fuse::Always},
+    {KernelOp::KeccakX4Absorb, "avx2",           KECCAK_MULTI_AVX2_FEATURES,                     3.72,    3.18,   {.keccak_multi_absorb = keccakx4_absorb_avx2}, Fuse::Always},
 #endif
 #if ORVANE_KERNEL_KECCAKX4_AVX512VL
-    {KernelOp::KeccakX4Absorb, "avx512vl",       KECCAK_MULTI_AVX512VL_FEATURES,                 1.87,    {.keccak_multi_absorb = keccakx4_absorb_avx512vl}, Fuse::Always},
+    {KernelOp::KeccakX4Absorb, "avx512vl",       KECCAK_MULTI_AVX512VL_FEATURES,                 1.87,    1.97,   {.keccak_multi_absorb = keccakx4_absorb_avx512vl}, Fuse::Always},
 #endif
 
-    {KernelOp::KeccakX2Absorb, "portable",       0,                                              6.08,    {.keccak_multi_absorb = keccakx2_absorb_portable}},
+    {KernelOp::KeccakX2Absorb, "portable",       0,                                              6.08,    5.43,   {.keccak_multi_absorb = keccakx2_absorb_portable}},
 #if ORVANE_KERNEL_KECCAKX2_AVX2
-    {KernelOp::KeccakX2Absorb, "avx2",           KECCAK_MULTI_AVX2_FEATURES,                     3.60,    {.keccak_multi_absorb = keccakx2_absorb_avx2}, Fuse::Always},
+    {KernelOp::KeccakX2Absorb, "avx2",           KECCAK_MULTI_AVX2_FEATURES,                     3.60,    3.12,   {.keccak_multi_absorb = keccakx2_absorb_avx2}, Fuse::Always},
 #endif
 #if ORVANE_KERNEL_KECCAKX2_AVX512VL
-    {KernelOp::KeccakX2Absorb, "avx512vl",       KECCAK_MULTI_AVX512VL_FEATURES,                 1.78,    {.keccak_multi_absorb = keccakx2_absorb_avx512vl}, Fuse::Always},
+    {KernelOp::KeccakX2Absorb, "avx512vl",       KECCAK_MULTI_AVX512VL_FEATURES,                 1.78,    1.81,   {.keccak_multi_absorb = keccakx2_absorb_avx512vl}, Fuse::Always},
 #endif
 };
 // clang-format on
@@ -230,13 +225,13 @@ double digest_cost_per_byte(int32_t algorithm, int32_t bits) {
     uint32_t rate;
     if (!digest_op(algorithm, bits, &op, &rate))
         return 0.0;
-    const double cost = kernel_chosen(op).ns_per_byte;
+    const double cost = kernel_chosen(op).ns_per_byte();
     // A permutation costs the same whatever the rate; a smaller rate takes more per byte.
     return rate == 0 ? cost : cost * KERNEL_KECCAK_COST_RATE / rate;
 }
 
 double fused_cost_per_byte(KernelOp op, uint32_t smallest_rate) {
-    const double cost = kernel_chosen(op).ns_per_byte;
+    const double cost = kernel_chosen(op).ns_per_byte();
     if (kernel_keccak_lanes(op) == 0 || smallest_rate == 0)
         return cost;
     return cost * KERNEL_KECCAK_COST_RATE / smallest_rate;

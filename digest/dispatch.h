@@ -68,15 +68,20 @@ struct KernelRow {
     const char* name;  // "portable", "shani", "vpclmul-avx512", ...
     uint32_t features; // CpuFeature bits the routine needs; 0 for the portable rows
     // Nanoseconds per input byte over 1 MiB, measured with `digest_bench --kernels` in a
-    // Release build (GCC 12) on an Intel Xeon, family 6 model 167 (AVX-512, SHA-NI,
-    // VPCLMULQDQ). Relative costs are what matter: they balance work between the workers of
-    // digest_file_multi; whether a fused routine runs is `fuse`'s part. Keccak rows give
+    // Release build (GCC 12) on two CPU families: an Intel Xeon, family 6 model 167, and an AMD
+    // EPYC, family 26 model 2 (Zen 5), both with AVX-512, SHA-NI and VPCLMULQDQ. Relative
+    // costs are what matter: they balance work between the workers of digest_file_multi, by
+    // their mean (ns_per_byte()), so that neither CPU's figures alone decide; whether a fused
+    // routine runs is `fuse`'s part. Keccak rows give
     // the cost at the SHA3-256 rate of 136 bytes per permutation (KERNEL_KECCAK_COST_RATE).
     // A fused row gives the cost of all its members together: both chains of a pair, and for
     // the Keccak ones every lane permuted once per KERNEL_KECCAK_COST_RATE bytes.
-    double ns_per_byte;
+    double intel_ns_per_byte;
+    double amd_ns_per_byte;
     KernelFn fn;
     Fuse fuse = Fuse::Never;
+
+    constexpr double ns_per_byte() const { return (intel_ns_per_byte + amd_ns_per_byte) / 2; }
 };
 inline constexpr uint32_t KERNEL_KECCAK_COST_RATE = 136;
 

@@ -240,9 +240,9 @@ TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
 TEST(KernelChooser, CostPerByteFollowsTheRowsAndTheRate) {
     const KernelRow* previous = nullptr;
     for (const KernelRow& row : kernel_table) {
-        EXPECT_GT(row.ns_per_byte, 0.0) << kernel_row_label(row);
+        EXPECT_GT(row.ns_per_byte(), 0.0) << kernel_row_label(row);
         if (previous != nullptr && previous->op == row.op) {
-            EXPECT_LT(row.ns_per_byte, previous->ns_per_byte) << kernel_row_label(row);
+            EXPECT_LT(row.ns_per_byte(), previous->ns_per_byte()) << kernel_row_label(row);
         }
         previous = &row;
     }
@@ -253,9 +253,9 @@ TEST(KernelChooser, CostPerByteFollowsTheRowsAndTheRate) {
             EXPECT_GT(digest_cost_per_byte(digest.algorithm, digest.bits), 0.0) << digest.name;
         }
         EXPECT_EQ(digest_cost_per_byte(DIGEST_MD5, 0),
-                  kernel_chosen(KernelOp::Md5Blocks).ns_per_byte);
+                  kernel_chosen(KernelOp::Md5Blocks).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 256),
-                         kernel_chosen(KernelOp::KeccakAbsorb).ns_per_byte);
+                         kernel_chosen(KernelOp::KeccakAbsorb).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 0),
                          digest_cost_per_byte(DIGEST_SHA3, 256));
         // Rates 144, 104 and 72 bytes against 136.
