@@ -6,6 +6,7 @@
 #include "ui/checksum_rows.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
+#include "workflows/field_text.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
@@ -16,7 +17,7 @@ namespace {
 using EventAction = void (*)(const UiEvent& event);
 
 // Which widget event types an entry reacts to.
-enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextEditedOnly };
+enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextEditedOnly, TextRefusedOnly };
 
 struct WidgetRoute {
     WidgetId widget;
@@ -86,6 +87,10 @@ constexpr WidgetRoute WIDGET_ROUTES[] = {
     {StringCreateFile,          TypeFilter::TextEditedOnly, [](const UiEvent&) { OnFileFieldEdited(StringCreateFile); }},
     {StringCheckFile,           TypeFilter::TextEditedOnly, [](const UiEvent&) { OnFileFieldEdited(StringCheckFile); }},
     {StringExpected,            TypeFilter::TextEditedOnly, [](const UiEvent&) { OnExpectedChanged(); }},
+    // Text too long for a field was refused whole; the status says why nothing came in.
+    {StringCreateFile,          TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
+    {StringCheckFile,           TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
+    {StringExpected,            TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
     {ButtonNewText,             TypeFilter::Any,            [](const UiEvent&) { OnNewText(); }},
     {ButtonStrikeFromClipboard, TypeFilter::Any,            [](const UiEvent&) { OnStrikeFromClipboard(); }},
     {ButtonStrikeToClipboard,   TypeFilter::Any,            [](const UiEvent&) { OnStrikeToClipboard(); }},
@@ -144,6 +149,8 @@ bool Passes(TypeFilter filter, WidgetEventType type) {
         return type == WidgetEventType::DragStart;
     case TypeFilter::TextEditedOnly:
         return type == WidgetEventType::TextEdited;
+    case TypeFilter::TextRefusedOnly:
+        return type == WidgetEventType::TextRefused;
     }
     return false;
 }

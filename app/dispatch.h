@@ -16,11 +16,12 @@ enum class EventKind {
 };
 
 enum class WidgetEventType {
-    Activated,  // a button press, a check box toggle, a list choice, any other notification
-    TabChanged, // PanelMain shows another tab
-    DragStart,  // an image widget was pressed and dragged beyond the drag distance
-    TextEdited, // the user changed a text field's text (typed, pasted, cut, undone); the
-                // program's own writes raise none
+    Activated,   // a button press, a check box toggle, a list choice, any other notification
+    TabChanged,  // PanelMain shows another tab
+    DragStart,   // an image widget was pressed and dragged beyond the drag distance
+    TextEdited,  // the user changed a text field's text (typed, pasted, cut, undone); the
+                 // program's own writes raise none
+    TextRefused, // text too long for a text field was refused; the field kept its text
 };
 
 struct UiEvent {

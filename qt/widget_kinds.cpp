@@ -28,6 +28,7 @@
 #include "qt/fonts.h"
 #include "qt/images.h"
 #include "ui/qt/file_names.h"
+#include "ui/qt/line_field.h"
 #include "ui/qt/text.h"
 #include "ui/qt/text_area.h"
 #include "ui/qt/widget_registry.h"
@@ -290,16 +291,19 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         break;
     }
     case WidgetKind::TextField: {
-        auto* field = new QLineEdit(page);
+        auto* field = new LineField(page);
         field->setReadOnly(row.style & ReadOnly);
-        // Not QLineEdit's default of 32767 characters: a field silently cut would check or open
-        // something other than what the user gave.
+        // No maximum length: QLineEdit would silently cut a longer text, and a cut text checks or
+        // opens something other than what was given. What the user puts in is weighed instead,
+        // and refused whole when too long.
         field->setMaxLength(std::numeric_limits<int>::max());
         if (!(row.style & ReadOnly)) {
             // The user's edits only: what the program writes it already knows.
             const WidgetId id = row.id;
             QObject::connect(field, &QLineEdit::textEdited,
                              [id] { DispatchWidgetEvent(id, WidgetEventType::TextEdited); });
+            field->setRefusedHandler(
+                [id] { DispatchWidgetEvent(id, WidgetEventType::TextRefused); });
         }
         widget = field;
         break;

@@ -38,6 +38,7 @@ struct Slot {
     std::shared_ptr<PassState> state; // nullptr while none runs
     ChecksumJobDone done;
     std::u16string what;
+    bool comparesExpectedText = false;
     Clock::time_point started;
 };
 Slot g_slot;
@@ -218,12 +219,13 @@ std::u16string FromUtf8(std::string_view bytes) {
 } // namespace
 
 void StartChecksumJob(const std::filesystem::path& file, std::vector<DigestRequest> requests,
-                      std::u16string what, ChecksumJobDone done) {
+                      std::u16string what, ChecksumJobDone done, bool comparesExpectedText) {
     DropRunningPass();
     auto state = std::make_shared<PassState>();
     g_slot.state = state;
     g_slot.done = std::move(done);
     g_slot.what = std::move(what);
+    g_slot.comparesExpectedText = comparesExpectedText;
     g_slot.started = Clock::now();
     SetProgress(0);
     SetStatusText(ChecksumProgressText(g_slot.what, 0, 0, 0.0));
@@ -260,6 +262,12 @@ bool CancelChecksumJob() {
 
 void OnCancelChecksums() {
     CancelChecksumJob();
+}
+
+void ChecksumJobInputChanged(ChecksumJobInput input) {
+    if (input == ChecksumJobInput::File ||
+        (input == ChecksumJobInput::ExpectedText && g_slot.comparesExpectedText))
+        CancelChecksumJob();
 }
 
 bool ChecksumJobRunning() {

@@ -17,12 +17,23 @@
 // What a finished pass does with its result, on the window's thread.
 using ChecksumJobDone = std::function<void(const DigestMultiResult& result)>;
 
+// What a pass is started from. Its result is about these inputs only, so a change of any of them
+// while it runs cancels it (ChecksumJobInputChanged).
+enum class ChecksumJobInput {
+    File,         // the file both tabs work on: an input of every pass
+    ExpectedText, // the checksum text a Check compares with
+};
+
 // Cancels the running pass (without a word: the new one's progress replaces it) and starts one
 // over `file` for `requests`. `what` names it in the progress text ("Computing checksums").
 // `done` runs on the window's thread once the pass ends, unless it was cancelled first; by then
-// the progress bar is back at 0. Window's thread only.
+// the progress bar is back at 0. `comparesExpectedText`: the expected text is an input of the
+// pass as well as the file. Window's thread only.
 void StartChecksumJob(const std::filesystem::path& file, std::vector<DigestRequest> requests,
-                      std::u16string what, ChecksumJobDone done);
+                      std::u16string what, ChecksumJobDone done, bool comparesExpectedText = false);
+// `input` changed: when the running pass was started from it, it is cancelled exactly as by Esc
+// (CancelChecksumJob); a pass started from other inputs runs on. Window's thread only.
+void ChecksumJobInputChanged(ChecksumJobInput input);
 // Cancels the running pass: its result never reaches the widgets, the progress bar returns to
 // 0 and the status text says "Cancelled". Returns false, and changes nothing, when none runs.
 // Window's thread only.

@@ -24,12 +24,14 @@ inline constexpr char16_t SEVERAL_FILES_NOTE[] =
 // The file both tabs work on now.
 const ShownFile& CurrentFile();
 // Makes `text`, standing for the file named `native` (empty: no file), the file of both tabs and
-// writes it into both file fields, once each.
+// writes it into both file fields, once each. When that is another file, a pass running on the
+// previous one is cancelled as by Esc and Generate's ten checksums are emptied.
 void ShowFilePath(const std::u16string& text, const std::filesystem::path& native);
 // The text both fields show now joins the names of several dropped files (ShowFilePath with no
 // name to open came first); it stays so until the next ShowFilePath or edit.
 void MarkSeveralFiles();
 // The user edited one file field (typed, pasted, cut, undone): its text replaces the file, named
 // as the toolkit's file classes name a typed path; the other field follows, and a verdict about
-// the previous file no longer holds. The program's own writes raise no such edit.
+// the previous file no longer holds, nor do a pass running on it and its checksums (ShowFilePath).
+// The program's own writes raise no such edit.
 void OnFileFieldEdited(WidgetId field);

@@ -75,8 +75,8 @@ void OnNewChecksum() {
 
 void OnBrowseCreateFile() {
     SetStatusText(std::u16string());
-    // Asking for another file is a new request: the running pass is not waited for.
-    CancelChecksumJob();
+    // A cancelled dialog leaves the running pass alone: it is still about the file shown. A file
+    // chosen is a new input, and the pass of the previous one ends with it.
     std::filesystem::path native;
     const std::u16string path = AskOpenFileName(&native);
     if (path.empty())

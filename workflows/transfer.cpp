@@ -2,9 +2,11 @@
 #include "workflows/transfer.h"
 
 #include "ui/checksum_rows.h"
+#include "ui/field_text.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/checksum_text.h"
+#include "workflows/field_text.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
@@ -66,6 +68,12 @@ void OnDragChecksum(WidgetId image) {
 }
 
 void OnDrop(const DropData& drop) {
+    // Dropped text goes into the checksum field; text too long for it is refused whole, before
+    // anything changes, as the field refuses it when pasted there.
+    if (drop.files.empty() && TrimChecksumText(drop.text).size() > FIELD_TEXT_LIMIT) {
+        OnFieldTextRefused();
+        return;
+    }
     // File managers offer a dropped file as text too (its URL); the files are what was meant.
     // A file drop starts over as New Checksum does, with the dropped file shown at once.
     if (!drop.files.empty()) {

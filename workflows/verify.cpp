@@ -67,17 +67,20 @@ void OnCheck() {
             }
             SetStatusText(GetStatusText() +
                           VerifyStatusNotes(given, path, matched, result.outcome == DIGEST_DONE));
-        });
+        },
+        true);
 }
 
 void OnExpectedChanged() {
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
+    // A Check of the previous text would show its verdict beside this one.
+    ChecksumJobInputChanged(ChecksumJobInput::ExpectedText);
 }
 
 void OnBrowseCheckFile() {
     SetStatusText(std::u16string());
-    // Asking for another file is a new request: the running pass is not waited for.
-    CancelChecksumJob();
+    // A cancelled dialog leaves the running pass alone: it is still about the file shown. A file
+    // chosen is a new input, and the pass of the previous one ends with it.
     std::filesystem::path native;
     const std::u16string path = AskOpenFileName(&native);
     if (path.empty())

@@ -8,7 +8,8 @@
 // order that matches wins; a text no digest can equal gets the no-match verdict at once. Status
 // field 0 adds the notes of verify_notes.h after the verdict.
 void OnCheck();
-// The user edited StringExpected: a verdict about the previous text no longer holds.
+// The user edited StringExpected: a verdict about the previous text no longer holds, and a Check
+// of it still running is cancelled as by Esc.
 void OnExpectedChanged();
 // Lets the user pick the file to check; it becomes the file of both tabs, the previous verdict
 // is cleared and the file is generated.

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,9 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         {SHA1_ABC, u"SHA1"},
         {SHA256_ABC, u"SHA2 256"},
         {std::u16string(SHA1_ABC) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
+#ifdef _WIN32
+        {std::u16string(SHA1_ABC) + u" *folder\\abc.txt", u"SHA1"}, // with Windows' separator
+#endif
         {u"0x" + std::u16string(CRC32_ABC), u"",
          u" (not a checksum: \"x\" is not a hexadecimal digit)"},
         {u"", u"", u" (no checksum to compare: the field is empty)"},
@@ -233,6 +238,121 @@ TEST_F(PlainWorkflows, LatestRequestWinsAndCancelledPassesNeverReachTheWidgets) 
         EXPECT_EQ(GetWidgetText(row.result), u"") << row.reportLabel;
 }
 
+// Holds the next checksum pass at its first progress report, before it reads anything, on the
+// worker's thread until released.
+class PassHold {
+  public:
+    PassHold() {
+        SetChecksumJobProgressHook([this](int64_t, int64_t) {
+            if (held_.exchange(true))
+                return;
+            RunOnUiThread([] {}); // wakes the test's loop
+            std::unique_lock<std::mutex> guard(lock_);
+            opened_.wait(guard, [&] { return open_; });
+        });
+    }
+    ~PassHold() {
+        Release();
+        SetChecksumJobProgressHook({});
+    }
+    // Runs the window's side until the running pass is held, or has ended unheld (false).
+    bool WaitUntilHeld() {
+        memory_ui::RunJobsUntil([&] { return held_.load() || !ChecksumJobRunning(); });
+        return held_.load();
+    }
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> guard(lock_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+  private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    std::atomic<bool> held_{false};
+};
+
+// A pass belongs to the inputs it was started from. A change of any of them while it runs cancels
+// it as Esc does, and what it hands back later never reaches the widgets; a change of anything
+// else, or a dialog that was cancelled, leaves it running to its end.
+TEST_F(PlainWorkflows, AChangeOfAPassInputCancelsItAndNothingElseDoes) {
+    const std::filesystem::path big = dir_ / "big.bin";
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 3u << 20); // sparse; read in several pieces
+    const std::u16string other = MakeFile("other.txt", "other");
+    ShowFilePath(big.u16string(), big);
+    OnGenerate();
+    FinishChecksums();
+    std::vector<std::u16string> digests;
+    for (const ChecksumRow& row : CHECKSUM_ROWS)
+        digests.push_back(GetWidgetText(row.result));
+    const std::u16string sha3 = GetWidgetText(StringResultSha3_512);
+    ASSERT_EQ(sha3.size(), 128u);
+
+    struct Case {
+        const char* name;
+        bool check; // the pass is a Check of the SHA3-512 checksum, else a Generate
+        std::function<void()> change;
+        bool cancels;
+        bool digestsShown; // the ten fields show the file's checksums after the release
+    };
+    const Case cases[] = {
+        {"edit the expected text during Check", true,
+         [] { TypeInto(StringExpected, std::u16string(128, u'0')); }, true, true},
+        {"edit the Check file field during Check", true, [&] { TypeInto(StringCheckFile, other); },
+         true, false},
+        {"edit the Create file field during Generate", false,
+         [&] { TypeInto(StringCreateFile, other); }, true, false},
+        {"cancel Browse during Generate", false,
+         [] {
+             memory_ui::AnswerFileDialog(u"");
+             OnBrowseCreateFile();
+         },
+         false, true},
+        {"cancel Browse during Check", true,
+         [] {
+             memory_ui::AnswerFileDialog(u"");
+             OnBrowseCheckFile();
+         },
+         false, true},
+        {"edit the expected text during Generate", false, [] { TypeInto(StringExpected, u"abc"); },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowFilePath(big.u16string(), big);
+        OnGenerate();
+        FinishChecksums();
+        SetWidgetText(StringExpected, sha3);
+        {
+            PassHold hold;
+            c.check ? OnCheck() : OnGenerate();
+            ASSERT_TRUE(hold.WaitUntilHeld());
+            c.change();
+            hold.Release();
+            WaitForChecksumWorkers();
+        }
+        memory_ui::RunQueuedJobs(); // what the released worker handed back
+        EXPECT_FALSE(ChecksumJobRunning());
+        EXPECT_EQ(memory_ui::Progress(), 0);
+        if (c.cancels) {
+            EXPECT_EQ(GetStatusText(), u"Cancelled");
+            EXPECT_EQ(GetWidgetText(TextVerifyResult), u"");
+            EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
+        } else if (c.check) {
+            EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA3 512 Match");
+        }
+        for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
+            EXPECT_EQ(GetWidgetText(CHECKSUM_ROWS[i].result),
+                      c.digestsShown ? digests[i] : std::u16string())
+                << CHECKSUM_ROWS[i].reportLabel;
+        }
+    }
+}
+
 TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
     struct Case {
         const char16_t* what;
@@ -260,9 +380,20 @@ TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
 }
 
 TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
-    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    // Bytes that are no UTF-8 (on Windows: lone surrogates, no UTF-16) show as U+FFFD; the file
+    // of that shown spelling is a decoy.
+#ifdef _WIN32
+    const std::filesystem::path real = dir_ / std::wstring(L"name-\xdc00\xd800");
+#else
     const std::filesystem::path real = dir_ / std::string("name-\xff\xfe");
+#endif
     std::ofstream(real, std::ios::binary) << "abc";
+    const std::filesystem::directory_iterator made(dir_);
+    if (made == std::filesystem::directory_iterator() ||
+        made->path().filename() != real.filename()) {
+        // Wine keeps Windows names on a Linux file system, which has no spelling for them.
+        GTEST_SKIP() << "this file system cannot hold a name that is not valid text";
+    }
     const std::u16string shown = FilePathText(real);
     ASSERT_EQ(shown, (dir_ / "name-").u16string() + u"\ufffd\ufffd");
     std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
@@ -287,9 +418,20 @@ TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
 // The file both tabs work on is one record of shown text and name: a drop writes each file field
 // once and resets the verdict once, a change of tab keeps the record, and an edit replaces it.
 TEST_F(PlainWorkflows, TheShownFileIsOneRecordThatADropSetsOnceAndAnEditReplaces) {
-    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    // Bytes that are no UTF-8 (on Windows: a lone surrogate) show as U+FFFD; the file of that
+    // shown spelling is a decoy.
+#ifdef _WIN32
+    const std::filesystem::path real = dir_ / std::wstring(L"drop-\xdc00");
+#else
     const std::filesystem::path real = dir_ / std::string("drop-\xff");
+#endif
     std::ofstream(real, std::ios::binary) << "abc";
+    const std::filesystem::directory_iterator made(dir_);
+    if (made == std::filesystem::directory_iterator() ||
+        made->path().filename() != real.filename()) {
+        // Wine keeps Windows names on a Linux file system, which has no spelling for them.
+        GTEST_SKIP() << "this file system cannot hold a name that is not valid text";
+    }
     const std::u16string shown = FilePathText(real);
     std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
     ShowVerifyResult(u"an old verdict", VERIFY_COLOR_MATCH);

@@ -94,10 +94,13 @@ TEST_F(WorkflowTest, GenerateWithEmptyPathChangesNothing) {
     TypePath(MakeFile("a.bin", bytes));
     Click(ButtonGenerate);
     FinishChecksums();
+    ExpectFieldsAre(bytes);
+    // Emptied, the field names no file, and the checksums of the file it named go with it.
     SetText(StringCreateFile, QString());
+    ExpectFieldsEmpty();
     Click(ButtonGenerate);
     FinishChecksums();
-    ExpectFieldsAre(bytes);
+    ExpectFieldsEmpty();
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 }
 

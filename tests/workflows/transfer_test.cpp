@@ -371,9 +371,10 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
         {"over the file field", Over::CreateFileEdit, md5, md5, "MD5"},
         {"not a checksum", Over::Window, QStringLiteral(" hello "), QStringLiteral("hello"),
          nullptr},
-        // Longer than a line edit keeps by default: cut there, it would read as the checksum.
-        {"checksum and a long tail", Over::Window, crc + QString(40000, u' ') + "zzz",
-         crc + QString(40000, u' ') + "zzz", nullptr},
+        // A long tail is kept whole: cut anywhere, the text would read as the checksum. (Text
+        // longer than the field takes is refused whole: long_text_test.cpp.)
+        {"checksum and a long tail", Over::Window, crc + QString(30000, u' ') + "zzz",
+         crc + QString(30000, u' ') + "zzz", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,6 +30,7 @@
 #include "qt/main_window.h"
 #include "qt/startup.h"
 #include "workflows/checksum_job.h"
+#include "workflows/file_fields.h"
 
 void PrintTo(const QString& text, std::ostream* os) {
     *os << '"';
@@ -268,6 +269,8 @@ void WorkflowTest::SetUp() {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     OnResize();
+    // The workflows keep the file both tabs show; no test starts with an earlier test's file.
+    ShowFilePath(std::u16string(), std::filesystem::path());
 }
 
 void WorkflowTest::TearDown() {
