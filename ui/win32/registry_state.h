@@ -1,0 +1,30 @@
+// What the registry keeps per widget id, shared by the registry and the widget operations only.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <windows.h>
+
+#include "ui/ids.h"
+#include "ui/win32/text.h"
+
+struct ControlState {
+    HWND control = nullptr;
+    std::optional<COLORREF> text;       // text colour of a label
+    std::optional<COLORREF> background; // background colour of a label
+    HBRUSH brush = nullptr;             // of `background`
+    // A file field's file system name, kept while the field shows `path_text`.
+    bool has_path = false;
+    std::wstring path_text;
+    std::filesystem::path path;
+};
+
+std::array<ControlState, WIDGET_COUNT>& ControlStates();
+void SetControlBackground(WidgetId widget, Colour colour);
+
+inline std::optional<COLORREF> ToColorRefOptional(Colour colour) {
+    return ToColorRef(colour);
+}
