@@ -35,3 +35,10 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
                imagemagick xclip x11-utils desktop-file-utils appstream clang-format
                "${PACKAGE_PACKAGES[@]}")
+# The Windows build: the MinGW-w64 cross compilers (the -posix ones, whose C++ library has
+# std::thread), Wine to run its tests, the GoogleTest sources to build them with, NSIS and zip
+# for the installer and the bare program.
+WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ccache)
+WINDOWS_PACKAGE_PACKAGES=(nsis zip)
+WINDOWS_TEST_PACKAGES=(wine wine64 googletest xvfb openbox xdotool xclip imagemagick x11-utils
+                       "${WINDOWS_PACKAGE_PACKAGES[@]}")

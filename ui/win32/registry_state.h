@@ -23,6 +23,15 @@ struct ControlState {
 };
 
 std::array<ControlState, WIDGET_COUNT>& ControlStates();
+
+// Held while the widget operations write a control's text.
+class ProgramWrite {
+  public:
+    ProgramWrite();
+    ~ProgramWrite();
+    ProgramWrite(const ProgramWrite&) = delete;
+    ProgramWrite& operator=(const ProgramWrite&) = delete;
+};
 void SetControlBackground(WidgetId widget, Colour colour);
 
 inline std::optional<COLORREF> ToColorRefOptional(Colour colour) {

@@ -47,6 +47,7 @@ std::wstring AreaText(HWND area) {
 // The text is inserted as plain text: a text that happens to begin like a rich-text document is
 // shown as the characters it is, never read as formatting.
 void SetAreaText(HWND area, const std::wstring& text) {
+    const ProgramWrite writing;
     SendMessageW(area, EM_EXLIMITTEXT, 0, LPARAM(0x7FFFFFFE));
     SetWindowTextW(area, L"");
     SendMessageW(area, EM_SETSEL, 0, -1);
@@ -81,6 +82,7 @@ void ForgetPath(WidgetId widget) {
 
 // A field shows the start of a long text, not its end.
 void SetFieldText(HWND field, const std::wstring& text) {
+    const ProgramWrite writing;
     SendMessageW(field, EM_SETLIMITTEXT, 0, 0);
     SetWindowTextW(field, text.c_str());
     SendMessageW(field, EM_SETSEL, 0, 0);
@@ -118,9 +120,11 @@ void SetWidgetText(WidgetId widget, const std::u16string& u16text) {
     case ControlKind::Label:
     case ControlKind::Button:
     case ControlKind::CheckBox:
-    case ControlKind::GroupBox:
+    case ControlKind::GroupBox: {
+        const ProgramWrite writing;
         SetWindowTextW(control, text.c_str());
         return;
+    }
     default:
         return;
     }

@@ -16,6 +16,7 @@ namespace {
 HWND g_main_window = nullptr;
 HWND g_status_bar = nullptr;
 HWND g_progress = nullptr;
+int g_writing = 0; // nesting depth of ProgramWrite, on the window's thread
 
 void ForgetBrush(ControlState& state) {
     if (state.brush != nullptr) {
@@ -29,6 +30,16 @@ void ForgetBrush(ControlState& state) {
 std::array<ControlState, WIDGET_COUNT>& ControlStates() {
     static std::array<ControlState, WIDGET_COUNT> states{};
     return states;
+}
+
+ProgramWrite::ProgramWrite() {
+    ++g_writing;
+}
+ProgramWrite::~ProgramWrite() {
+    --g_writing;
+}
+bool ProgramIsWritingText() {
+    return g_writing > 0;
 }
 
 HWND WidgetById(WidgetId id) {

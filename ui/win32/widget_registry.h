@@ -33,6 +33,10 @@ void SetWidgetTextColour(WidgetId widget, Colour colour);
 // caller then lets the system paint it). The brush stays owned by the registry.
 HBRUSH ControlColours(HWND control, HDC dc);
 
+// Whether the widget operations are writing a control's text right now: the notifications that
+// the write raises come from the program, not from the user.
+bool ProgramIsWritingText();
+
 // The kinds of control the widget operations tell apart.
 enum class ControlKind {
     Unknown,
