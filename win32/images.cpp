@@ -12,9 +12,10 @@ namespace {
 
 std::array<HBITMAP, IMAGE_COUNT> g_images{};
 
-// A file is carried as an RCDATA resource named like the file in capitals (ARROW, ARROW_2X).
+// A file is carried as an RCDATA resource named like the file in capitals after "PNG_"
+// (PNG_ARROW, PNG_ARROW_2X).
 HBITMAP DecodeResource(const std::string& file) {
-    std::wstring name;
+    std::wstring name = L"PNG_";
     for (const char c : file) {
         name += wchar_t(std::toupper(static_cast<unsigned char>(c)));
     }
