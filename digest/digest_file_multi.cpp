@@ -18,7 +18,6 @@
 #include "digest/heap.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -56,19 +55,19 @@ class PassFile {
             const int code = *error;
             if (code < 0)
                 *error = 0; // the file layer's own codes carry no system text
-            switch (code) {
-            case DIGEST_IO_NOT_A_FILE:
+            if (code == DIGEST_IO_NOT_A_FILE)
                 return DIGEST_NOT_A_FILE;
-            case DIGEST_IO_CHANGED:
+            if (code == DIGEST_IO_CHANGED)
                 return DIGEST_CHANGED;
-            case ENOENT:
+            switch (digest_io_failure(code)) {
+            case DIGEST_IO_FAILURE_MISSING:
                 return DIGEST_MISSING;
-            case EACCES:
-            case EPERM:
+            case DIGEST_IO_FAILURE_REFUSED:
                 return DIGEST_NO_PERMISSION;
-            default:
-                return DIGEST_OPEN_FAILED;
+            case DIGEST_IO_FAILURE_OTHER:
+                break;
             }
+            return DIGEST_OPEN_FAILED;
         }
         *size = std::max<int64_t>(file_.size, 0);
         return DIGEST_DONE;
@@ -623,7 +622,7 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
     result.outcome = file.open(path, &result.error, &size);
     if (result.outcome != DIGEST_DONE || jobs.empty()) {
         if (result.error != 0) {
-            result.error_text = std::generic_category().message(result.error);
+            result.error_text = digest_io_error_text(result.error);
         }
         return result;
     }
@@ -634,8 +633,8 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
         buffers[i].reset(static_cast<uint8_t*>(digest_alloc(DIGEST_READ_CHUNK)));
         if (buffers[i] == nullptr) {
             result.outcome = DIGEST_READ_FAILED;
-            result.error = ENOMEM;
-            result.error_text = std::generic_category().message(ENOMEM);
+            result.error = digest_io_no_memory_error();
+            result.error_text = digest_io_error_text(result.error);
             return result;
         }
         ring.bytes[i] = buffers[i].get();
@@ -675,7 +674,7 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
         }
         progress.finish(result.bytes_read);
     } else if (result.error != 0) {
-        result.error_text = std::generic_category().message(result.error);
+        result.error_text = digest_io_error_text(result.error);
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
 
@@ -223,4 +224,26 @@ void digest_io_close(const DigestIoFile& file) {
     if (file.native >= 0) {
         ::close(static_cast<int>(file.native));
     }
+}
+
+// ---- Error numbers ------------------------------------------------------------------------
+
+DigestIoFailure digest_io_failure(int error) {
+    switch (error) {
+    case ENOENT:
+        return DIGEST_IO_FAILURE_MISSING;
+    case EACCES:
+    case EPERM:
+        return DIGEST_IO_FAILURE_REFUSED;
+    default:
+        return DIGEST_IO_FAILURE_OTHER;
+    }
+}
+
+std::string digest_io_error_text(int error) {
+    return std::generic_category().message(error);
+}
+
+int digest_io_no_memory_error() {
+    return ENOMEM;
 }

@@ -92,8 +92,9 @@ enum DigestOutcome : int32_t {
 // What digest_file_multi returns.
 struct DigestMultiResult {
     DigestOutcome outcome = DIGEST_DONE;
-    // The system's error number behind the outcome and its text (strerror), or 0 and empty
-    // text when the system gave none (done, cancelled, not a file).
+    // The system's error number behind the outcome (errno on POSIX, GetLastError's on
+    // Windows) and the system's text for it, or 0 and empty text when the system gave none
+    // (done, cancelled, not a file).
     int error = 0;
     std::string error_text;
     // One text per request, in the requests' order: what digest_file(path, algorithm, bits)

@@ -35,10 +35,12 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
                imagemagick xclip x11-utils desktop-file-utils appstream clang-format
                "${PACKAGE_PACKAGES[@]}")
-# The Windows build: the MinGW-w64 cross compilers (the -posix ones, whose C++ library has
-# std::thread), Wine to run its tests, the GoogleTest sources to build them with, NSIS and zip
-# for the installer and the bare program.
-WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ccache)
+# What the Windows build adds (scripts/test-windows): MinGW-w64's -posix compilers (their C++
+# library has std::thread), zlib and libgcrypt built for MinGW as the tests' reference oracles,
+# GoogleTest's sources to build it with the tests, Wine to run them, and NSIS for the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev googletest
+                  wine wine64 xvfb openbox x11-utils xdotool nsis)
+# What the Windows program's packaging adds (scripts/package-windows), and its window and
+# installer tests add under Wine: the X tools that drive and read the window.
 WINDOWS_PACKAGE_PACKAGES=(nsis zip)
-WINDOWS_TEST_PACKAGES=(wine wine64 googletest xvfb openbox xdotool xclip imagemagick x11-utils
-                       "${WINDOWS_PACKAGE_PACKAGES[@]}")
+WINDOWS_WINDOW_TEST_PACKAGES=(xclip imagemagick "${WINDOWS_PACKAGE_PACKAGES[@]}")

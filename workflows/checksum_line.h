@@ -25,5 +25,6 @@ std::optional<ChecksumLine> ParseChecksumLine(std::u16string_view text);
 // its checksum when it is a checksum line.
 std::u16string ChecksumToCompare(std::u16string_view expected);
 
-// The part of a path after its last slash.
+// The part of a path after its last slash (on Windows also its last backslash, the system's own
+// separator).
 std::u16string_view FileNamePart(std::u16string_view path);

@@ -1,6 +1,7 @@
-// All eleven digests against OpenSSL (zlib for CRC-32): random messages fed whole and in random
-// pieces at random alignments, and every way of cutting one message into three updates; for
-// every CPU tier this machine has. A failure prints its seed; ORVANE_TEST_SEED replays it.
+// All eleven digests against the reference library (OpenSSL, libgcrypt on Windows; zlib for
+// CRC-32): random messages fed whole and in random pieces at random alignments, and every way
+// of cutting one message into three updates; for every CPU tier this machine has. A failure
+// prints its seed; ORVANE_TEST_SEED replays it.
 #include "digest_test_support.h"
 
 #include <algorithm>

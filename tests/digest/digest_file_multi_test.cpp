@@ -1,13 +1,16 @@
 // digest_file_multi: the same texts as digest_file for every request, the reasons a file cannot
 // be read, a read failing part-way, cancellation and progress. These tests also run in the
-// ThreadSanitizer build.
+// ThreadSanitizer build. The reasons Linux gives are checked here; the Windows build checks its
+// file layer's in file_io_win32_test.cpp instead.
 #include "digest_test_support.h"
 
+#ifndef _WIN32
 #include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -22,18 +25,11 @@ namespace {
 constexpr int64_t kPiece = DIGEST_READ_CHUNK;
 
 std::filesystem::path make_temp_dir() {
-    char pattern[] = "/tmp/digest_file_multi_test.XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
-    return pattern;
+    return ::make_temp_dir("digest_file_multi_test");
 }
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    if (!bytes.empty()) {
-        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    }
-    std::fclose(file);
+    write_bytes(path, bytes);
 }
 
 // Every digest, repeated ones, an unregistered identifier, unsupported bits and -1.
@@ -52,6 +48,7 @@ std::vector<DigestRequest> mixed_requests() {
     return requests;
 }
 
+#ifndef _WIN32
 // Runs the call on a thread and ends the process when it does not return: a FIFO or a device
 // must not hang the caller.
 DigestMultiResult multi_promptly(const std::filesystem::path& path,
@@ -64,6 +61,7 @@ DigestMultiResult multi_promptly(const std::filesystem::path& path,
     }
     return result.get();
 }
+#endif
 
 void expect_all_empty(const DigestMultiResult& result, size_t count, const std::string& what) {
     ASSERT_EQ(result.digests.size(), count) << what;
@@ -150,6 +148,7 @@ TEST_F(DigestFileMulti, ConcurrentCalls) {
     EXPECT_EQ(second.digests[0], digest_file(path, requests[0].algorithm, requests[0].bits));
 }
 
+#ifndef _WIN32
 // ---- Files that cannot be read ------------------------------------------------------------
 
 // Takes away the calling thread's power to read any file (capabilities belong to a thread on
@@ -281,6 +280,8 @@ TEST_F(DigestFileMulti, ReadFailingPartWayEmptiesEveryDigest) {
     EXPECT_EQ(result.bytes_read, kPiece);
     expect_all_empty(result, requests.size(), "read failing part-way");
 }
+
+#endif // _WIN32
 
 // ---- Progress and cancellation ------------------------------------------------------------
 

@@ -1,10 +1,13 @@
 // digest_file: chunk edges, byte ranges, the bits each algorithm accepts, the registry's
 // rules, files that must be refused (a FIFO without releasing its writer), a file beyond 4 GiB,
-// a read that fails part-way and a file that changes while it is read.
+// a read that fails part-way and a file that changes while it is read. The Windows build runs
+// the contents and the registry's rules; its file layer has a table of its own
+// (file_io_win32_test.cpp) in place of the POSIX cases.
 #include "digest_test_support.h"
 
 #include <zlib.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -12,6 +15,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -181,6 +185,7 @@ TEST(DigestToHex, TextForm) {
     EXPECT_EQ(digest_to_hex(&context), "");
 }
 
+#ifndef _WIN32
 // ---- Files that are refused ---------------------------------------------------------------
 
 // digest_file on a thread, failing the test (and ending the process, since the call cannot be
@@ -378,9 +383,13 @@ TEST_F(DigestFileTest, ReadFailingPartWayGivesEmptyText) {
     ::munmap(region, 2 * page);
 }
 
+#endif // _WIN32
+
 // ---- A file that changes while it is read -------------------------------------------------
 
 constexpr int64_t kChangingSize = 2 * kMiB + kMiB / 2; // read in three pieces
+
+#ifndef _WIN32
 
 // Each change is made by the file layer's test hook at an exact point of digest_file's reading
 // (before the second piece, and before the final check), so nothing depends on timing.
@@ -437,6 +446,7 @@ TEST_F(DigestFileTest, FileChangedWhileReadGivesEmptyText) {
         EXPECT_GE(reads, 2) << c.name;
     }
 }
+#endif // _WIN32
 
 // Others reading the file meanwhile (which may move its access time) change nothing.
 TEST_F(DigestFileTest, FileReadByOthersMeanwhileKeepsItsDigest) {

@@ -1,5 +1,6 @@
 // Helpers shared by the digest engine's tests: the eleven digests, reference digests from
-// OpenSSL and zlib, hexadecimal text, and the CPU tiers every kernel test runs under.
+// a reference library (OpenSSL, or libgcrypt on Windows) and zlib, hexadecimal text, and the CPU
+// tiers every kernel test runs under.
 #pragma once
 
 #include "digest/dispatch.h"
@@ -42,7 +43,12 @@ std::string to_hex(const uint8_t* bytes, size_t size);
 Bytes from_hex(std::string_view hex);
 Bytes random_bytes(size_t size, uint64_t seed);
 
-// The digest of `size` bytes as lowercase hex, made by OpenSSL (zlib for CRC-32).
+// The digest of `size` bytes made by the reference library of the platform (OpenSSL; libgcrypt
+// on Windows, which has no OpenSSL to build against), by its name in kAllDigests other than
+// "crc32"; false when it cannot make it. One definition per library (oracle_*.cpp).
+bool oracle_digest(std::string_view name, const uint8_t* bytes, size_t size, Bytes* out);
+
+// The digest of `size` bytes as lowercase hex, made by the reference library (zlib for CRC-32).
 std::string reference_hex(const DigestCase& digest, const uint8_t* bytes, size_t size);
 inline std::string reference_hex(const DigestCase& digest, const Bytes& bytes) {
     return reference_hex(digest, bytes.data(), bytes.size());
@@ -58,6 +64,12 @@ std::filesystem::path vectors_dir();
 
 // The seed for randomised tests: $ORVANE_TEST_SEED when set, otherwise a fresh one.
 uint64_t test_seed();
+
+// A fresh folder named `prefix` and a random suffix in the system's folder for temporary files.
+std::filesystem::path make_temp_dir(std::string_view prefix);
+
+// Writes `bytes` to `path`, replacing what was there.
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes);
 
 // A fresh temporary folder for each test, removed with all it holds afterwards.
 class TempDirTest : public ::testing::Test {

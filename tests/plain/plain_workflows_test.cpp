@@ -74,6 +74,9 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         {kSha1Abc, u"SHA1"},
         {kSha256Abc, u"SHA2 256"},
         {std::u16string(kSha1Abc) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
+#ifdef _WIN32
+        {std::u16string(kSha1Abc) + u" *folder\\abc.txt", u"SHA1"}, // with Windows' separator
+#endif
         {u"0x" + std::u16string(kCrc32Abc), u""},
         {u"", u""},
     };
@@ -249,9 +252,20 @@ TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
 }
 
 TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
-    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    // Bytes that are no UTF-8 (on Windows: lone surrogates, no UTF-16) show as U+FFFD; the file
+    // of that shown spelling is a decoy.
+#ifdef _WIN32
+    const std::filesystem::path real = dir_ / std::wstring(L"name-\xdc00\xd800");
+#else
     const std::filesystem::path real = dir_ / std::string("name-\xff\xfe");
+#endif
     std::ofstream(real, std::ios::binary) << "abc";
+    const std::filesystem::directory_iterator made(dir_);
+    if (made == std::filesystem::directory_iterator() ||
+        made->path().filename() != real.filename()) {
+        // Wine keeps Windows names on a Linux file system, which has no spelling for them.
+        GTEST_SKIP() << "this file system cannot hold a name that is not valid text";
+    }
     const std::u16string shown = FilePathText(real);
     ASSERT_EQ(shown, (dir_ / "name-").u16string() + u"\ufffd\ufffd");
     std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
