@@ -5,11 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <ole2.h>
 #include <richedit.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <gtest/gtest.h>
 
