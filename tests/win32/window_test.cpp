@@ -1,7 +1,8 @@
 // The Win32 program through its real window under the event loop's own message handling: the
 // window as built, Generate and Check with today's texts, progress and cancel, the clipboard
 // report, a file dropped through OLE, Strike and ROT13, About, On Top, the width it follows, and
-// Ctrl+Q, which ends the program (the last test).
+// Ctrl+Q, which ends the program (the last test). The clipboard report comes last but one, so
+// that it is what the clipboard holds when the program has ended.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -189,8 +190,7 @@ TEST(Win32Window, OpensWithItsTitleTabsAndStartStates) {
     EXPECT_EQ(client.bottom + GetSystemMetrics(SM_CYMENU), Scale(500));
 }
 
-// ---- Generate and Check
-// --------------------------------------------------------------------------
+// ---- Generate and Check ----
 
 TEST(Win32Window, GenerateFillsTheTenChecksumsOfATypedFile) {
     const TempFile file(L"orvane abc \u00e9\u4e2d.txt", "abc");
@@ -279,32 +279,7 @@ TEST(Win32Window, ProgressShowsWhileAPassRunsAndEscCancelsIt) {
     EXPECT_FALSE(ChecksumJobRunning());
 }
 
-// ---- The clipboard report
-// ------------------------------------------------------------------------
-
-TEST(Win32Window, ClipboardReportHoldsTheTickedRowsAndIsShown) {
-    const TempFile file(L"orvane report.txt", "abc");
-    Type(StringCreateFile, file.path());
-    Click(ButtonGenerate);
-    ASSERT_TRUE(PumpUntil(Generated));
-    Click(CheckMd5);
-    Click(CheckSha3_512);
-    const std::u16string report = u"MD5:  " + ABC_MD5 + u"\r\nSHA-3 512: " + ABC_SHA3_512 + u"\r\n";
-    MessageBoxAnswer answer(L"Clipboard Content");
-    Click(ButtonCopySelected);
-    ASSERT_TRUE(PumpUntil([&] { return answer.Answered(); }));
-    EXPECT_EQ(answer.Text(), report + u"\r\nUse Ctrl + V in your application");
-    EXPECT_EQ(GetClipboardText(), report);
-    // The X side reads it too (scripts/test compares what xclip gets with this file).
-    if (const char* out = std::getenv("ORVANE_REPORT_FILE")) {
-        std::ofstream(out, std::ios::binary) << std::string(report.begin(), report.end());
-    }
-    Click(CheckMd5);
-    Click(CheckSha3_512);
-}
-
-// ---- A dropped file
-// ------------------------------------------------------------------------------
+// ---- A dropped file ----
 
 // Offers files as a dragged object does: CF_HDROP through the clipboard's data object.
 IDataObject* FilesObject(const std::wstring& file) {
@@ -368,8 +343,7 @@ TEST(Win32Window, AFileDroppedOnTheWindowIsChecksummed) {
     EXPECT_EQ(GetWidgetText(StringExpected), u"");
 }
 
-// ---- Strike and ROT13
-// ----------------------------------------------------------------------------
+// ---- Strike and ROT13 ----
 
 TEST(Win32Window, StrikeAndRot13) {
     ShowTab(2);
@@ -404,8 +378,7 @@ TEST(Win32Window, StrikeAndRot13) {
     ShowTab(0);
 }
 
-// ---- About, On Top, width
-// ------------------------------------------------------------------------
+// ---- About, On Top, width ----
 
 TEST(Win32Window, AboutOpensAndClosesByMenuToolbarAndOk) {
     Command(MenuAbout);
@@ -455,8 +428,30 @@ TEST(Win32Window, WidgetsFollowTheWidthAndTheHeightStays) {
     EXPECT_EQ(PlaceOf(ButtonCreateBrowse).left, x);
 }
 
-// ---- The end
-// ---------------------------------------------------------------------------------------
+// ---- The clipboard report ----
+
+TEST(Win32Window, ClipboardReportHoldsTheTickedRowsAndIsShown) {
+    const TempFile file(L"orvane report.txt", "abc");
+    Type(StringCreateFile, file.path());
+    Click(ButtonGenerate);
+    ASSERT_TRUE(PumpUntil(Generated));
+    Click(CheckMd5);
+    Click(CheckSha3_512);
+    const std::u16string report = u"MD5:  " + ABC_MD5 + u"\r\nSHA-3 512: " + ABC_SHA3_512 + u"\r\n";
+    MessageBoxAnswer answer(L"Clipboard Content");
+    Click(ButtonCopySelected);
+    ASSERT_TRUE(PumpUntil([&] { return answer.Answered(); }));
+    EXPECT_EQ(answer.Text(), report + u"\r\nUse Ctrl + V in your application");
+    EXPECT_EQ(GetClipboardText(), report);
+    // The X side reads it too (scripts/test compares what xclip gets with this file).
+    if (const char* out = std::getenv("ORVANE_REPORT_FILE")) {
+        std::ofstream(out, std::ios::binary) << std::string(report.begin(), report.end());
+    }
+    Click(CheckMd5);
+    Click(CheckSha3_512);
+}
+
+// ---- The end ----
 
 std::atomic<int> g_exit_status{-1};
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The Win32 program under Wine on the session's X display (scripts/test-windows starts it and
+# exports DISPLAY and WINEPREFIX):
+#  1. the window tests drive the real window in-process (window_test.cpp) and leave the clipboard
+#     report on the clipboard; xclip reads it back from the X side. Wine hands text to X programs
+#     with LF line ends, so the report's CR LF arrive as LF.
+#  2. the program itself starts with a file on its command line, shows its window with the
+#     checksums, a screenshot of it is saved for a person to look at, and Ctrl+Q ends it with
+#     status 0.
+# Usage: window_e2e.sh WINE WINDOW_TESTS.exe PROGRAM.exe OUTPUT_FOLDER
+set -euo pipefail
+wine=$1 tests=$2 program=$3 out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/xsession.sh"
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# ---- 1. The window tests, and the report as X sees it -------------------------------------------
+ORVANE_REPORT_FILE="$work/report.txt" "$wine" "$tests" </dev/null
+sed 's/\r$//' "$work/report.txt" >"$work/expected.txt"
+xclip -o -selection clipboard >"$work/clipboard.txt"
+if ! cmp -s "$work/expected.txt" "$work/clipboard.txt"; then
+    echo "the clipboard as X reads it is not the report:" >&2
+    diff "$work/expected.txt" "$work/clipboard.txt" >&2 || true
+    exit 1
+fi
+echo "clipboard report read back with xclip"
+
+# ---- 2. The program: start-up file, screenshot, Ctrl+Q ---------------------------------------------
+printf 'abc' >"$work/abc.txt"
+file=$(winepath -w "$work/abc.txt" 2>/dev/null)
+"$wine" "$program" "$file" </dev/null >"$work/program.log" 2>&1 &
+pid=$!
+wid=$(xsession_wait_window "Orvane Checksum & Tool Text v2.1" 60)
+# The checksums of the start-up file are in the window once the pass ends; a moment suffices.
+sleep 2
+screenshot="$out/win32-window.png"
+import -window "$wid" "$screenshot"
+echo "screenshot of the window: $screenshot"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || xdotool windowfocus --sync "$wid"
+sleep 0.5
+xdotool key --clearmodifiers ctrl+q
+xsession_wait_exit "$pid" 30
+if [ "$XSESSION_EXIT_STATUS" != 0 ]; then
+    echo "the program ended with status $XSESSION_EXIT_STATUS after Ctrl+Q" >&2
+    cat "$work/program.log" >&2
+    exit 1
+fi
+echo "Ctrl+Q ended the program with status 0"
