@@ -9,6 +9,7 @@
 #include "app/front_end.h"
 #include "app/startup.h"
 #include "ui/win32/services.h"
+#include "ui/win32/widget_registry.h"
 #include "win32/about_window.h"
 #include "win32/fonts.h"
 #include "win32/images.h"
@@ -27,9 +28,34 @@ void CloseWindows() {
 
 } // namespace
 
+namespace {
+
+// Tab in a text area: an editable one takes Tab as text and leaves Shift+Tab to move the focus
+// on; a read-only one moves the focus either way. Returns true when the focus was moved.
+bool MoveFocusFromTextArea(const MSG& message, HWND root) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || root == nullptr ||
+        KindOf(message.hwnd) != ControlKind::TextArea) {
+        return false;
+    }
+    const bool back = GetKeyState(VK_SHIFT) < 0;
+    const bool read_only = (GetWindowLongW(message.hwnd, GWL_STYLE) & ES_READONLY) != 0;
+    if (!back && !read_only) {
+        return false;
+    }
+    if (HWND next = GetNextDlgTabItem(root, message.hwnd, back ? TRUE : FALSE)) {
+        SetFocus(next);
+    }
+    return true;
+}
+
+} // namespace
+
 void HandleMessage(MSG& message) {
     HWND main = MainWindow();
     HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (MoveFocusFromTextArea(message, root)) {
+        return;
+    }
     // The shortcuts work only while WindowMain is the window the key is for.
     if (main != nullptr && root == main &&
         TranslateAcceleratorW(main, MainAccelerators(), &message)) {

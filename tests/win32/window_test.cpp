@@ -10,9 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -85,6 +87,19 @@ void ShowTab(int tab) {
     SendMessageW(panel, TCM_SETCURSEL, WPARAM(tab), 0);
     NMHDR change = {panel, UINT_PTR(GetDlgCtrlID(panel)), UINT(TCN_SELCHANGE)};
     SendMessageW(MainWindow(), WM_NOTIFY, change.idFrom, LPARAM(&change));
+}
+
+// Keys as the keyboard gives them, to the window that has the focus.
+void PressKeys(std::initializer_list<std::pair<WORD, DWORD>> keys) {
+    std::vector<INPUT> inputs;
+    for (const auto& [key, flags] : keys) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    }
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 void Command(CommandId item) {
@@ -365,6 +380,15 @@ TEST(Win32Window, StrikeAndRot13) {
         EXPECT_EQ(answer.Text(), u"Nothing to encode");
         EXPECT_EQ(GetWidgetText(EditorStrikeOutput), u" \u0336   ");
     }
+    // Tab is typed into the editable area; Shift+Tab moves on.
+    SetFocus(WidgetById(EditorStrikeInput));
+    SetWidgetText(EditorStrikeInput, u"x");
+    SendMessageW(WidgetById(EditorStrikeInput), EM_SETSEL, 1, 1);
+    PressKeys({{VK_TAB, 0}, {VK_TAB, KEYEVENTF_KEYUP}});
+    ASSERT_TRUE(PumpUntil([] { return GetWidgetText(EditorStrikeInput) == u"x\t"; }));
+    PressKeys({{VK_SHIFT, 0}, {VK_TAB, 0}, {VK_TAB, KEYEVENTF_KEYUP}, {VK_SHIFT, KEYEVENTF_KEYUP}});
+    ASSERT_TRUE(PumpUntil([] { return GetFocus() != WidgetById(EditorStrikeInput); }));
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), u"x\t");
     ShowTab(3);
     SetWidgetText(EditorRot13Input, u"Hello, World! @[`{ 123 \u00e9");
     Click(ButtonRot13);
