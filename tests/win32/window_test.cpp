@@ -1,6 +1,7 @@
 // The Win32 program through its real window under the event loop's own message handling: the
 // window as built, Generate and Check with today's texts, progress and cancel, the clipboard
-// report, a file dropped through OLE, Strike and ROT13, About, On Top, the width it follows, and
+// report, a file dropped through OLE, an arrow dragged out, Strike and ROT13, About, On Top, the
+// width it follows, and
 // Ctrl+Q, which ends the program (the last test). The clipboard report comes last but one, so
 // that it is what the clipboard holds when the program has ended.
 #include <atomic>
@@ -356,6 +357,54 @@ TEST(Win32Window, AFileDroppedOnTheWindowIsChecksummed) {
     EXPECT_EQ(GetWidgetText(StringCheckFile), file.text());
     EXPECT_EQ(GetWidgetText(StringResultSha1), ABC_SHA1);
     EXPECT_EQ(GetWidgetText(StringExpected), u"");
+}
+
+// The mouse as the user moves it, to a point on the screen, with the left button pressed or not.
+void MoveMouse(POINT to, DWORD button = 0) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG(to.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = LONG(to.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+POINT CentreOf(WidgetId widget) {
+    RECT area;
+    GetWindowRect(WidgetById(widget), &area);
+    return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+}
+
+// An arrow dragged onto the window: the checksum leaves as text and comes back as a dropped
+// checksum, which is verified at once.
+TEST(Win32Window, AnArrowDragsItsChecksumAsText) {
+    const TempFile file(L"orvane dragged.txt", "abc");
+    ShowTab(0);
+    Type(StringCreateFile, file.path());
+    Click(ButtonGenerate);
+    ASSERT_TRUE(PumpUntil(Generated));
+    SetForegroundWindow(MainWindow());
+    Pump(0.2);
+    const POINT arrow = CentreOf(ImageDragSha1);
+    const POINT target = CentreOf(TextDragHint);
+    MoveMouse(arrow);
+    MoveMouse(arrow, MOUSEEVENTF_LEFTDOWN);
+    // The rest comes while the window's thread is inside the drag detection and the drag loop.
+    std::thread hand([&] {
+        for (int step = 1; step <= 10; ++step) {
+            Sleep(50);
+            MoveMouse({arrow.x + (target.x - arrow.x) * step / 10,
+                       arrow.y + (target.y - arrow.y) * step / 10});
+        }
+        Sleep(300);
+        MoveMouse(target, MOUSEEVENTF_LEFTUP);
+    });
+    const bool verified =
+        PumpUntil([] { return !GetWidgetText(TextVerifyResult).empty() && !ChecksumJobRunning(); });
+    hand.join();
+    ASSERT_TRUE(verified);
+    EXPECT_EQ(GetWidgetText(StringExpected), ABC_SHA1);
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
 }
 
 // ---- Strike and ROT13 ----
