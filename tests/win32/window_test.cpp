@@ -1,9 +1,8 @@
 // The Win32 program through its real window under the event loop's own message handling: the
 // window as built, Generate and Check with today's texts, progress and cancel, the clipboard
 // report, a file dropped through OLE, an arrow dragged out, Strike and ROT13, About, On Top, the
-// width it follows, and
-// Ctrl+Q, which ends the program (the last test). The clipboard report comes last but one, so
-// that it is what the clipboard holds when the program has ended.
+// width it follows, and Ctrl+Q, which ends the program (the last test). The clipboard report
+// comes last but one, so that it is what the clipboard holds when the program has ended.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
