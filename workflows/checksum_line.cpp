@@ -1,6 +1,6 @@
 #include "workflows/checksum_line.h"
 
-#include "workflows/verify.h"
+#include "workflows/checksum_text.h"
 #include "workflows/verify_attempts.h"
 
 namespace {

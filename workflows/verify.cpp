@@ -5,76 +5,21 @@
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/checksum_line.h"
+#include "workflows/checksum_text.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/verdict.h"
 #include "workflows/verify_attempts.h"
 #include "workflows/verify_notes.h"
-
-namespace {
-
-bool IsEdgeSpace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-char16_t FoldHexLetter(char16_t c) {
-    return (c >= u'A' && c <= u'F') ? char16_t(c - u'A' + u'a') : c;
-}
-
-bool IsHexadecimal(std::u16string_view text) {
-    for (const char16_t c : text) {
-        const char16_t folded = FoldHexLetter(c);
-        if (!((folded >= u'0' && folded <= u'9') || (folded >= u'a' && folded <= u'f')))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-std::u16string TrimChecksumText(std::u16string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsEdgeSpace(text[begin]))
-        ++begin;
-    while (end > begin && IsEdgeSpace(text[end - 1]))
-        --end;
-    return std::u16string(text.substr(begin, end - begin));
-}
-
-bool ChecksumTextMatches(std::u16string_view expected, std::u16string_view digest) {
-    if (digest.empty() || expected.size() != digest.size())
-        return false;
-    // Digests are lower case; a checksum published in capitals is the same checksum. Only the
-    // letters a hexadecimal digest can hold are folded, so nothing else compares equal by accident.
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        if (FoldHexLetter(expected[i]) != digest[i])
-            return false;
-    }
-    return true;
-}
-
-void ShowVerifyResult(const std::u16string& text, Colour colour) {
-    SetWidgetText(TextVerifyResult, text);
-    SetWidgetBackground(TextVerifyResult, colour);
-    SetStatusText(text);
-}
-
-bool VerifyWith(const std::u16string& name, std::u16string_view expected,
-                std::u16string_view digest) {
-    if (!ChecksumTextMatches(expected, digest))
-        return false;
-    ShowVerifyResult(u"OK - " + name + u" Match", VERIFY_COLOR_MATCH);
-    SetStatusText(name + u" Match");
-    return true;
-}
 
 void OnCheck() {
     // The latest request wins over a pass still running.
     CancelChecksumJob();
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
     // The file shown on this tab; the Create tab's field shows the same one.
-    const std::u16string path = GetWidgetText(StringCheckFile);
+    const ShownFile file = CurrentFile();
+    const std::u16string& path = file.text;
     if (path.empty()) {
         ShowMessageBox(u"No file", u"Select a file to check");
         return;
@@ -87,7 +32,7 @@ void OnCheck() {
     // matches none: its verdict needs no read of the file.
     const std::vector<VerifyAttempt> ofItsLength = AttemptsOfLength(expected.size());
     const std::vector<VerifyAttempt> attempts =
-        IsHexadecimal(expected) ? ofItsLength : std::vector<VerifyAttempt>();
+        IsHexadecimalText(expected) ? ofItsLength : std::vector<VerifyAttempt>();
     if (attempts.empty()) {
         ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
         // A text of a digest's length was still compared as that digest, and is said to be.
@@ -99,7 +44,7 @@ void OnCheck() {
     for (const VerifyAttempt& attempt : attempts)
         requests.push_back({attempt.algorithm, attempt.bits});
     StartChecksumJob(
-        FileToOpen(GetWidgetPath(StringCheckFile)), std::move(requests), u"Checking",
+        FileToOpen(file.native), std::move(requests), u"Checking",
         [attempts, expected, given, path, noMatch](const DigestMultiResult& result) {
             bool matched = false;
             for (std::size_t i = 0; i < attempts.size() && i < result.digests.size(); ++i) {

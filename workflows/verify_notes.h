@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 // "the line names other.iso" when `expected` is a checksum line whose file name is not the file
 // name part of `checkedPath`; empty text otherwise.

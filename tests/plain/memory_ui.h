@@ -38,5 +38,8 @@ void RunQueuedJobs();
 void RunJobsUntil(const std::function<bool()>& done);
 // The progress field's value.
 int Progress();
+// How often the program wrote a widget's text, or its background, since Reset.
+int TextWrites(WidgetId widget);
+int BackgroundWrites(WidgetId widget);
 
 } // namespace memory_ui

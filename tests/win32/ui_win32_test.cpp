@@ -1,5 +1,5 @@
 // The Win32 implementation of the widget operations over real controls of a small window: texts
-// in and out unchanged, path fields, colours, the status bar, the clipboard, the data object of a
+// in and out unchanged, colours, the status bar, the clipboard, the data object of a
 // text drag, what a drop reads, and jobs handed to the window's thread.
 #include <cstring>
 #include <thread>
@@ -112,21 +112,6 @@ TEST(Win32WidgetOps, TextAreasGiveTheirLinesWithCrLf) {
     EXPECT_EQ(GetWidgetText(EditorStrikeInput), u"a\r\nb");
     SetWidgetText(EditorStrikeInput, u"a\nb\rc");
     EXPECT_EQ(GetWidgetText(EditorStrikeInput), u"a\r\nb\r\nc");
-}
-
-TEST(Win32WidgetOps, PathFieldKeepsItsNameUntilItsTextChanges) {
-    SetWidgetPath(StringCreateFile, u"C:\\a\nC:\\b", std::filesystem::path());
-    EXPECT_EQ(GetWidgetText(StringCreateFile), u"C:\\a\nC:\\b");
-    EXPECT_TRUE(GetWidgetPath(StringCreateFile).empty()) << "two dropped names name no file";
-    // The user types: the field names what it shows.
-    SetWindowTextW(WidgetById(StringCreateFile), L"C:\\typed.txt");
-    EXPECT_EQ(GetWidgetPath(StringCreateFile).native(), L"C:\\typed.txt");
-    SetWidgetPath(StringCreateFile, u"C:\\x\xD800.bin", std::filesystem::path(L"C:\\x\xD800.bin"));
-    EXPECT_EQ(GetWidgetPath(StringCreateFile).native(), L"C:\\x\xD800.bin");
-    SetWidgetPath(StringCreateFile, u"shown", std::filesystem::path(L"C:\\kept"));
-    EXPECT_EQ(GetWidgetPath(StringCreateFile).native(), L"C:\\kept");
-    SetWidgetText(StringCreateFile, u"shown"); // set by the program: forgotten all the same
-    EXPECT_EQ(GetWidgetPath(StringCreateFile).native(), L"shown");
 }
 
 TEST(Win32WidgetOps, StateColoursStatusAndProgress) {

@@ -2,9 +2,7 @@
 #pragma once
 
 #include <array>
-#include <filesystem>
 #include <optional>
-#include <string>
 
 #include <windows.h>
 
@@ -16,10 +14,6 @@ struct ControlState {
     std::optional<COLORREF> text;       // text colour of a label
     std::optional<COLORREF> background; // background colour of a label
     HBRUSH brush = nullptr;             // of `background`
-    // A file field's file system name, kept while the field shows `path_text`.
-    bool has_path = false;
-    std::wstring path_text;
-    std::filesystem::path path;
 };
 
 std::array<ControlState, WIDGET_COUNT>& ControlStates();

@@ -71,15 +71,6 @@ std::wstring ComboText(HWND combo) {
     return text;
 }
 
-void ForgetPath(WidgetId widget) {
-    if (widget >= 0 && widget < WIDGET_COUNT) {
-        ControlState& state = ControlStates()[widget];
-        state.has_path = false;
-        state.path_text.clear();
-        state.path.clear();
-    }
-}
-
 // A field shows the start of a long text, not its end.
 void SetFieldText(HWND field, const std::wstring& text) {
     const ProgramWrite writing;
@@ -111,7 +102,6 @@ void SetWidgetText(WidgetId widget, const std::u16string& u16text) {
     const std::wstring text = ToWide(u16text);
     switch (KindOf(control)) {
     case ControlKind::Field:
-        ForgetPath(widget);
         SetFieldText(control, text);
         return;
     case ControlKind::TextArea:
@@ -128,35 +118,6 @@ void SetWidgetText(WidgetId widget, const std::u16string& u16text) {
     default:
         return;
     }
-}
-
-void SetWidgetPath(WidgetId widget, const std::u16string& u16text,
-                   const std::filesystem::path& native) {
-    HWND control = WidgetById(widget);
-    if (KindOf(control) != ControlKind::Field) {
-        return;
-    }
-    const std::wstring text = ToWide(u16text);
-    // Kept before the text is set: whoever follows the text change reads the name with it.
-    ControlState& state = ControlStates()[widget];
-    state.has_path = true;
-    state.path_text = text;
-    state.path = native;
-    SetFieldText(control, text);
-}
-
-std::filesystem::path GetWidgetPath(WidgetId widget) {
-    HWND control = WidgetById(widget);
-    if (KindOf(control) != ControlKind::Field) {
-        return std::filesystem::path();
-    }
-    const std::wstring text = WindowText(control);
-    const ControlState& state = ControlStates()[widget];
-    // Anything the user typed since makes the field name what it shows.
-    if (state.has_path && state.path_text == text) {
-        return state.path;
-    }
-    return LocalFilePath(FromWide(text));
 }
 
 void EnableWidget(WidgetId widget, bool enabled) {

@@ -1,4 +1,4 @@
-// The id-to-control table over Win32, with the colours and kept file names of the controls.
+// The id-to-control table over Win32, with the colours of the controls.
 #include "ui/win32/widget_registry.h"
 
 #include <windows.h>

@@ -16,7 +16,7 @@
 #include "ui/widget_ops.h"
 
 HWND WidgetById(WidgetId id);
-void RegisterWidget(WidgetId id, HWND control); // nullptr forgets it with its colours and path
+void RegisterWidget(WidgetId id, HWND control); // nullptr forgets it with its colours
 // The id of a registered control, or nullopt.
 std::optional<WidgetId> WidgetIdOf(HWND control);
 HWND MainWindowHandle(); // nullptr while there is none
