@@ -18,6 +18,9 @@ set(folders digest ui workflows texttools app qt win32)
 # and module folders in qt/ and ui/qt/, the Win32 API's in win32/ and ui/win32/.
 set(toolkits qt win32)
 set(headers_qt "#[ \t]*include[ \t]*<(Q[A-Za-z]*|Qt[A-Za-z]*/[^>]*)>")
+# The engine's own platform units (the Windows file layer) call the system directly.
+set(platform_units_qt "^$")
+set(platform_units_win32 "^digest/[A-Za-z0-9_]+_win32\\.cpp$")
 set(headers_win32 "#[ \t]*include[ \t]*<(windows|windowsx|commctrl|commdlg|shellapi|shlobj|shobjidl|uxtheme|winuser)\\.h>")
 
 set(faults "")
@@ -44,7 +47,8 @@ foreach(folder IN LISTS folders)
                 endif()
             endif()
             foreach(toolkit IN LISTS toolkits)
-                if(line MATCHES "${headers_${toolkit}}" AND NOT file MATCHES "^(ui/)?${toolkit}/")
+                if(line MATCHES "${headers_${toolkit}}" AND NOT file MATCHES "^(ui/)?${toolkit}/"
+                   AND NOT file MATCHES "${platform_units_${toolkit}}")
                     list(APPEND faults "${file}: ${line} (only ${toolkit}/ and ui/${toolkit}/ use it)")
                 endif()
             endforeach()
