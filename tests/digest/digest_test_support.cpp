@@ -5,6 +5,13 @@
 
 #include <zlib.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +138,22 @@ void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
     out.close();
     EXPECT_TRUE(out.good()) << path;
 }
+
+#ifndef _WIN32
+bool leases_available(const std::filesystem::path& dir) {
+    const auto probe = dir / ".lease-probe";
+    std::ofstream(probe) << "probe";
+    const int fd = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    // The signal stands in until the owner is gone, as in the file layer.
+    const bool taken =
+        fd >= 0 && ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    std::filesystem::remove(probe);
+    return taken;
+}
+#endif
 
 void TempDirTest::SetUp() {
     dir_ = make_temp_dir("digest_test");
