@@ -299,6 +299,11 @@ TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
 // The file both tabs work on is one record of shown text and name: a drop writes each file field
 // once and resets the verdict once, a change of tab keeps the record, and an edit replaces it.
 TEST_F(PlainWorkflows, TheShownFileIsOneRecordThatADropSetsOnceAndAnEditReplaces) {
+#ifdef _WIN32
+    // Names are UTF-16 there and show as themselves: no decoy spelling can be made this way
+    // (APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew makes one where the system allows).
+    GTEST_SKIP() << "a Windows name shows as itself";
+#endif
     // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
     const std::filesystem::path real = dir_ / std::string("drop-\xff");
     std::ofstream(real, std::ios::binary) << "abc";
