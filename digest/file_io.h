@@ -29,6 +29,8 @@
 // a socket or a character device. Only regular files and block devices have a length and can
 // be opened without side effects (opening a FIFO releases a writer waiting on it; opening a
 // tape or watchdog device acts on the device), so anything else is refused before it is opened.
+// On Windows: a folder, and every name of a device (NUL, the console, a named pipe, a volume),
+// which are refused by their names.
 inline constexpr int DIGEST_IO_NOT_A_FILE = -1;
 
 // The file is not the one it was: the path was pointed at another file between the look and

@@ -163,9 +163,9 @@ void release_lease(int) {}
 // ---- Time-stamp ticks -----------------------------------------------------------------------
 
 #ifdef CLOCK_REALTIME_COARSE
-constexpr clockid_t kStampClock = CLOCK_REALTIME_COARSE; // what Linux stamps files with
+constexpr clockid_t STAMP_CLOCK = CLOCK_REALTIME_COARSE; // what Linux stamps files with
 #else
-constexpr clockid_t kStampClock = CLOCK_REALTIME;
+constexpr clockid_t STAMP_CLOCK = CLOCK_REALTIME;
 #endif
 
 int64_t nanoseconds_of(const struct timespec& time) {
@@ -195,7 +195,7 @@ int64_t granularity_of(const struct timespec& time) {
 // the wait: it is being written.
 int look_after_the_tick(int fd, struct stat* info) {
     struct timespec clock {};
-    ::clock_gettime(kStampClock, &clock);
+    ::clock_gettime(STAMP_CLOCK, &clock);
     if (::fstat(fd, info) != 0) {
         return errno;
     }
@@ -208,7 +208,7 @@ int look_after_the_tick(int fd, struct stat* info) {
         const int64_t wait = std::min<int64_t>(next_tick - now, 100'000'000);
         const struct timespec pause = {0, static_cast<long>(wait)};
         ::nanosleep(&pause, nullptr);
-        ::clock_gettime(kStampClock, &clock);
+        ::clock_gettime(STAMP_CLOCK, &clock);
     }
     struct stat again {};
     if (::fstat(fd, &again) != 0) {

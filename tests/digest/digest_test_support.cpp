@@ -8,6 +8,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 #endif
@@ -19,26 +20,22 @@
 #include <random>
 
 const DigestCase& digest_case(std::string_view name) {
-    for (const DigestCase& digest : kAllDigests) {
+    for (const DigestCase& digest : ALL_DIGESTS) {
         if (name == digest.name) {
             return digest;
         }
     }
     ADD_FAILURE() << "no digest named " << name;
-    return kAllDigests[0];
-}
-
-void register_standard() {
-    register_all_digests();
+    return ALL_DIGESTS[0];
 }
 
 std::string to_hex(const uint8_t* bytes, size_t size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string text;
     text.reserve(size * 2);
     for (size_t i = 0; i < size; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
+        text += DIGITS[bytes[i] >> 4];
+        text += DIGITS[bytes[i] & 15];
     }
     return text;
 }
@@ -215,7 +212,7 @@ void TierTest::SetUp() {
                      << std::hex << missing << ")";
     }
     cpu_features_limit(tier.allowed);
-    register_standard();
+    register_all_digests();
 
     std::string kernels;
     for (size_t op = 0; op < KERNEL_OP_COUNT; ++op) {
@@ -229,7 +226,7 @@ void TierTest::SetUp() {
 
 void TierTest::TearDown() {
     cpu_features_limit(~0u);
-    register_standard();
+    register_all_digests();
 }
 
 void PrintTo(const CpuTier& tier, std::ostream* out) {

@@ -25,7 +25,7 @@ struct DigestCase {
     int32_t bits;
 };
 
-inline constexpr DigestCase kAllDigests[] = {
+inline constexpr DigestCase ALL_DIGESTS[] = {
     {"crc32", DIGEST_CRC32, 0},     {"md5", DIGEST_MD5, 0},         {"sha1", DIGEST_SHA1, 0},
     {"sha224", DIGEST_SHA2, 224},   {"sha256", DIGEST_SHA2, 256},   {"sha384", DIGEST_SHA2, 384},
     {"sha512", DIGEST_SHA2, 512},   {"sha3-224", DIGEST_SHA3, 224}, {"sha3-256", DIGEST_SHA3, 256},
@@ -34,10 +34,6 @@ inline constexpr DigestCase kAllDigests[] = {
 
 // The digest by name ("md5", "sha3-256", ...); fails the test for an unknown name.
 const DigestCase& digest_case(std::string_view name);
-
-// The five registrations in start-up order (CRC-32 first). Repeating them only re-chooses the
-// kernels for the current CPU feature limit.
-void register_standard();
 
 std::string to_hex(const uint8_t* bytes, size_t size);
 Bytes from_hex(std::string_view hex);

@@ -18,10 +18,11 @@ set(folders digest ui workflows texttools app qt win32)
 # and module folders in qt/ and ui/qt/, the Win32 API's in win32/ and ui/win32/.
 set(toolkits qt win32)
 set(headers_qt "#[ \t]*include[ \t]*<(Q[A-Za-z]*|Qt[A-Za-z]*/[^>]*)>")
-# The engine's own platform units (the Windows file layer) call the system directly.
-set(platform_units_qt "^$")
-set(platform_units_win32 "^digest/[A-Za-z0-9_]+_win32\\.cpp$")
 set(headers_win32 "#[ \t]*include[ \t]*<(windows|windowsx|commctrl|commdlg|shellapi|shlobj|shobjidl|uxtheme|winuser)\\.h>")
+# The engine's Windows file layer is the one other user of the Win32 API: it reads files through
+# the system's own calls, as the POSIX layer does through POSIX.
+set(allowed_win32 "^digest/file_io_win32\\.cpp$")
+set(allowed_qt "^$")
 
 set(faults "")
 foreach(folder IN LISTS folders)
@@ -48,7 +49,7 @@ foreach(folder IN LISTS folders)
             endif()
             foreach(toolkit IN LISTS toolkits)
                 if(line MATCHES "${headers_${toolkit}}" AND NOT file MATCHES "^(ui/)?${toolkit}/"
-                   AND NOT file MATCHES "${platform_units_${toolkit}}")
+                   AND NOT file MATCHES "${allowed_${toolkit}}")
                     list(APPEND faults "${file}: ${line} (only ${toolkit}/ and ui/${toolkit}/ use it)")
                 endif()
             endforeach()

@@ -299,14 +299,20 @@ TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
 // The file both tabs work on is one record of shown text and name: a drop writes each file field
 // once and resets the verdict once, a change of tab keeps the record, and an edit replaces it.
 TEST_F(PlainWorkflows, TheShownFileIsOneRecordThatADropSetsOnceAndAnEditReplaces) {
+    // Bytes that are no UTF-8 (on Windows: a lone surrogate) show as U+FFFD; the file of that
+    // shown spelling is a decoy.
 #ifdef _WIN32
-    // Names are UTF-16 there and show as themselves: no decoy spelling can be made this way
-    // (APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew makes one where the system allows).
-    GTEST_SKIP() << "a Windows name shows as itself";
-#endif
-    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    const std::filesystem::path real = dir_ / std::wstring(L"drop-\xdc00");
+#else
     const std::filesystem::path real = dir_ / std::string("drop-\xff");
+#endif
     std::ofstream(real, std::ios::binary) << "abc";
+    const std::filesystem::directory_iterator made(dir_);
+    if (made == std::filesystem::directory_iterator() ||
+        made->path().filename() != real.filename()) {
+        // Wine keeps Windows names on a Linux file system, which has no spelling for them.
+        GTEST_SKIP() << "this file system cannot hold a name that is not valid text";
+    }
     const std::u16string shown = FilePathText(real);
     std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
     ShowVerifyResult(u"an old verdict", VERIFY_COLOR_MATCH);
