@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include "app/image_files.h"
 #include "qt/embedded_images.h"
 
 namespace {
@@ -15,23 +16,6 @@ namespace {
 // Larger images than this are certainly not ours; refusing them keeps a corrupt header from
 // asking for gigabytes.
 constexpr png_uint_32 MAX_DIMENSION = 4096;
-
-// The one list of the program's image files: the embedded file name (qt/images/NAME.png) of
-// each image id, "" where the id is unused, and the program icon's.
-constexpr std::array<const char*, IMAGE_COUNT> IMAGE_FILES = {
-    "arrow",     // ImageArrow
-    "logo",      // ImageLogo
-    "quit",      // ImageQuit
-    "new",       // ImageNew
-    "",          // 4 is not used
-    "clipboard", // ImageClipboard
-    "pin",       // ImagePin
-    "help",      // ImageHelp
-    "about",     // ImageAbout
-};
-constexpr const char* ICON_FILE = "icon";
-// A double-size file is named after its image with this suffix.
-constexpr const char* DOUBLE_SUFFIX = "_2x";
 
 std::array<QImage, IMAGE_COUNT> g_images;
 std::array<QImage, IMAGE_COUNT> g_double_images;
@@ -151,7 +135,7 @@ PngBytes EmbeddedDoubleImageBytes(ImageId image) {
     if (image < 0 || image >= IMAGE_COUNT || IMAGE_FILES[image][0] == '\0') {
         return {nullptr, 0};
     }
-    const std::string name = std::string(IMAGE_FILES[image]) + DOUBLE_SUFFIX;
+    const std::string name = std::string(IMAGE_FILES[image]) + DOUBLE_IMAGE_SUFFIX;
     return FindEmbedded(name.c_str());
 }
 

@@ -40,3 +40,7 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbo
 # GoogleTest's sources to build it with the tests, Wine to run them, and NSIS for the installer.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev googletest
                   wine wine64 xvfb openbox x11-utils xdotool nsis)
+# What the Windows program's packaging adds (scripts/package-windows), and its window and
+# installer tests add under Wine: the X tools that drive and read the window.
+WINDOWS_PACKAGE_PACKAGES=(nsis zip)
+WINDOWS_WINDOW_TEST_PACKAGES=(xclip imagemagick "${WINDOWS_PACKAGE_PACKAGES[@]}")

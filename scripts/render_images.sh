@@ -44,3 +44,8 @@ for size in 16 24 32 48 64 128 256; do
     convert "$icons/${size}x${size}/icon.png" -strip "PNG32:$icons/${size}x${size}/icon.png"
     echo "rendered $icons/${size}x${size}/icon.png"
 done
+
+# The Windows program's icon resource: the icon theme's sizes that Windows asks for, in one file.
+convert "$icons/16x16/icon.png" "$icons/24x24/icon.png" "$icons/32x32/icon.png" \
+    "$icons/48x48/icon.png" "$icons/256x256/icon.png" "$root/win32/icon.ico"
+echo "rendered $root/win32/icon.ico"

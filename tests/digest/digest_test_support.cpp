@@ -11,6 +11,7 @@
 #endif
 
 #include <csignal>
+#endif
 
 #include <cstdio>
 #include <cstdlib>

@@ -12,6 +12,8 @@ set(cases
     "ui/qt/ops.cpp|#include <QtWidgets/QLabel>|PASS"
     "win32/builder.cpp|#include <windows.h>|PASS"
     "ui/win32/ops.cpp|#include <commctrl.h>|PASS"
+    "digest/file_io_win32.cpp|#include <windows.h>|PASS"
+    "digest/registry.cpp|#include <windows.h>|FAIL"
     "app/routes.cpp|#include <QString>|FAIL"
     "app/routes.cpp|#include <windows.h>|FAIL"
     "workflows/verify.cpp|#include <QtCore/QString>|FAIL"

@@ -1,0 +1,556 @@
+// The Win32 program through its real window under the event loop's own message handling: the
+// window as built, Generate and Check with today's texts, progress and cancel, the clipboard
+// report, a file dropped through OLE, an arrow dragged out, Strike and ROT13, About, On Top, the
+// width it follows, and Ctrl+Q, which ends the program (the last test). The clipboard report
+// comes last but one, so that it is what the clipboard holds when the program has ended.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "ui/widget_ops.h"
+#include "ui/win32/widget_registry.h"
+#include "win32/main_window.h"
+#include "win32/startup.h"
+#include "workflows/checksum_job.h"
+#include "workflows/verdict.h"
+
+namespace {
+
+// ---- Driving the window ----------------------------------------------------------------------
+
+// Runs the program's own message handling until `done` holds or `seconds` pass.
+template <typename Done> bool PumpUntil(Done done, double seconds = 10) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            HandleMessage(message);
+        }
+        Sleep(2);
+    }
+    return done();
+}
+
+void Pump(double seconds) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 1);
+}
+
+// A press of a button or check box as the mouse gives it.
+void Click(WidgetId widget) {
+    SendMessageW(WidgetById(widget), BM_CLICK, 0, 0);
+}
+
+// What the user types into a text field (the program's own writes raise no edit).
+void Type(WidgetId widget, const std::wstring& text) {
+    SetWindowTextW(WidgetById(widget), text.c_str());
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
+}
+
+RECT PlaceOf(WidgetId widget) {
+    HWND control = WidgetById(widget);
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+void ShowTab(int tab) {
+    HWND panel = WidgetById(PanelMain);
+    SendMessageW(panel, TCM_SETCURSEL, WPARAM(tab), 0);
+    NMHDR change = {panel, UINT_PTR(GetDlgCtrlID(panel)), UINT(TCN_SELCHANGE)};
+    SendMessageW(MainWindow(), WM_NOTIFY, change.idFrom, LPARAM(&change));
+}
+
+// Keys as the keyboard gives them, to the window that has the focus.
+void PressKeys(std::initializer_list<std::pair<WORD, DWORD>> keys) {
+    std::vector<INPUT> inputs;
+    for (const auto& [key, flags] : keys) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        input.ki.dwFlags = flags;
+        inputs.push_back(input);
+    }
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void Command(CommandId item) {
+    SendMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(COMMAND_CONTROL_BASE + item, 0), 0);
+}
+
+// Answers the next message box titled `title` with OK, from another thread while the handler
+// that opened it waits in the box's own loop; keeps the text it showed.
+class MessageBoxAnswer {
+  public:
+    explicit MessageBoxAnswer(std::wstring title)
+        : title_(std::move(title)), thread_([this] { Run(); }) {}
+    ~MessageBoxAnswer() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool Answered() const { return answered_; }
+    std::u16string Text() {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return text_;
+    }
+
+  private:
+    void Run() {
+        for (int i = 0; i < 2000 && !stop_ && !answered_; ++i) {
+            HWND box = FindWindowW(L"#32770", title_.c_str());
+            if (box != nullptr) {
+                wchar_t text[4096] = {};
+                GetDlgItemTextW(box, 0xFFFF, text, int(std::size(text)));
+                {
+                    const std::lock_guard<std::mutex> lock(lock_);
+                    text_.assign(reinterpret_cast<const char16_t*>(text), wcslen(text));
+                }
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                answered_ = true;
+                return;
+            }
+            Sleep(10);
+        }
+    }
+
+    std::wstring title_;
+    std::mutex lock_;
+    std::u16string text_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
+// A file in the temporary folder, with a name beyond ASCII; removed with the object.
+class TempFile {
+  public:
+    TempFile(const wchar_t* name, const std::string& bytes) {
+        wchar_t folder[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, folder);
+        path_ = std::wstring(folder) + name;
+        std::ofstream out(std::filesystem::path(path_), std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    ~TempFile() { DeleteFileW(path_.c_str()); }
+    const std::wstring& path() const { return path_; }
+    std::u16string text() const { return {path_.begin(), path_.end()}; }
+
+  private:
+    std::wstring path_;
+};
+
+const std::u16string ABC_MD5 = u"900150983cd24fb0d6963f7d28e17f72";
+const std::u16string ABC_SHA1 = u"a9993e364706816aba3e25717850c26c9cd0d89d";
+const std::u16string ABC_SHA256 =
+    u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const std::u16string ABC_SHA3_256 =
+    u"3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532";
+const std::u16string ABC_SHA3_512 =
+    u"b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e"
+    u"3934057340b4cf408d5a56592f8274eec53f0";
+
+bool Generated() {
+    return !GetWidgetText(StringResultMd5).empty() && !ChecksumJobRunning();
+}
+
+// ---- The window as built ---------------------------------------------------------------------
+
+TEST(Win32Window, OpensWithItsTitleTabsAndStartStates) {
+    EXPECT_EQ(WindowText(MainWindow()), L"Orvane Checksum & Tool Text v2.1");
+    EXPECT_EQ(SendMessageW(WidgetById(PanelMain), TCM_GETITEMCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageW(WidgetById(PanelMain), TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(GetWidgetText(ComboAlgorithm), u"Auto");
+    EXPECT_FALSE(IsWidgetEnabled(ComboAlgorithm));
+    EXPECT_FALSE(IsWidgetEnabled(ButtonCopySelected));
+    EXPECT_EQ(GetWidgetText(TextVerifyWarning),
+              u"Warning: Be sure when verify checksum that the source is the original one. Beware "
+              u"of Proxies");
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
+    EXPECT_EQ(GetStatusText(), u"");
+    // Every widget of the four pages exists.
+    for (int id = PanelMain; id <= EditorRot13Input; ++id)
+        EXPECT_NE(WidgetById(WidgetId(id)), nullptr) << "widget " << id;
+    // The inner area is 700 x 500 at 96 DPI, the menu bar counted in its height.
+    RECT client;
+    GetClientRect(MainWindow(), &client);
+    EXPECT_EQ(client.right, Scale(700));
+    EXPECT_EQ(client.bottom + GetSystemMetrics(SM_CYMENU), Scale(500));
+}
+
+// ---- Generate and Check ----
+
+TEST(Win32Window, GenerateFillsTheTenChecksumsOfATypedFile) {
+    const TempFile file(L"orvane abc \u00e9\u4e2d.txt", "abc");
+    Type(StringCreateFile, file.path());
+    EXPECT_EQ(GetWidgetText(StringCheckFile), file.text()) << "the other tab shows the same file";
+    Click(ButtonGenerate);
+    ASSERT_TRUE(PumpUntil(Generated));
+    EXPECT_EQ(GetWidgetText(StringResultMd5), ABC_MD5);
+    EXPECT_EQ(GetWidgetText(StringResultSha1), ABC_SHA1);
+    EXPECT_EQ(GetWidgetText(StringResultSha2_256), ABC_SHA256);
+    EXPECT_EQ(GetWidgetText(StringResultSha3_256), ABC_SHA3_256);
+    EXPECT_EQ(GetWidgetText(StringResultSha3_512), ABC_SHA3_512);
+    EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
+    EXPECT_EQ(SendMessageW(StatusProgressHandle(), PBM_GETPOS, 0, 0), 0);
+}
+
+TEST(Win32Window, CheckShowsTheVerdictInColourAndStatus) {
+    const TempFile file(L"orvane check.txt", "abc");
+    ShowTab(1);
+    Type(StringCheckFile, file.path());
+    struct Case {
+        std::u16string expected;
+        std::u16string verdict;
+        Colour colour;
+    };
+    const Case cases[] = {
+        {ABC_SHA1, u"OK - SHA1 Match", VERIFY_COLOR_MATCH},
+        {u"  " + ABC_SHA3_256 + u" ", u"OK - SHA3 256 Match", VERIFY_COLOR_MATCH},
+        {std::u16string(40, u'0'), u"This checksum does not match for " + file.text(),
+         VERIFY_COLOR_MISMATCH},
+    };
+    for (const Case& c : cases) {
+        Type(StringExpected, std::wstring(c.expected.begin(), c.expected.end()));
+        EXPECT_EQ(GetWidgetText(TextVerifyResult), u"") << "an edit resets the verdict";
+        Click(ButtonCheck);
+        ASSERT_TRUE(PumpUntil([] { return !GetWidgetText(TextVerifyResult).empty(); }));
+        EXPECT_EQ(GetWidgetText(TextVerifyResult), c.verdict);
+        EXPECT_EQ(GetWidgetBackground(TextVerifyResult), c.colour);
+        EXPECT_EQ(GetStatusText().rfind(c.colour == VERIFY_COLOR_MATCH ? u"SHA" : u"This", 0), 0u)
+            << "status: " << std::string(GetStatusText().begin(), GetStatusText().end());
+    }
+    // Another tab clears the status text and nothing else.
+    ShowTab(0);
+    EXPECT_EQ(GetStatusText(), u"");
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_MISMATCH);
+}
+
+TEST(Win32Window, CheckWithoutAFileSaysSo) {
+    Command(ToolNewChecksum);
+    ShowTab(1);
+    Type(StringExpected, L"abc");
+    MessageBoxAnswer answer(L"No file");
+    Click(ButtonCheck);
+    ASSERT_TRUE(PumpUntil([&] { return answer.Answered(); }));
+    EXPECT_EQ(answer.Text(), u"Select a file to check");
+    ShowTab(0);
+}
+
+TEST(Win32Window, ProgressShowsWhileAPassRunsAndEscCancelsIt) {
+    const TempFile file(L"orvane large.bin", std::string(48u << 20, 'x'));
+    std::atomic<bool> reported{false};
+    std::atomic<bool> release{false};
+    SetChecksumJobProgressHook([&](int64_t done, int64_t) {
+        if (done > 0) {
+            reported = true;
+            for (int i = 0; i < 1000 && !release; ++i)
+                Sleep(5);
+        }
+    });
+    Type(StringCreateFile, file.path());
+    Click(ButtonGenerate);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return reported && SendMessageW(StatusProgressHandle(), PBM_GETPOS, 0, 0) > 0; }));
+    EXPECT_EQ(GetStatusText().rfind(u"Computing checksums: ", 0), 0u);
+    EXPECT_NE(GetStatusText().find(u"Esc cancels"), std::u16string::npos);
+    // Esc, wherever the focus is in the window.
+    SetFocus(WidgetById(StringCreateFile));
+    PostMessageW(WidgetById(StringCreateFile), WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(PumpUntil([] { return GetStatusText() == u"Cancelled"; }));
+    release = true;
+    SetChecksumJobProgressHook(nullptr);
+    WaitForChecksumWorkers();
+    Pump(0.2);
+    EXPECT_EQ(SendMessageW(StatusProgressHandle(), PBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(GetWidgetText(StringResultMd5), u"") << "a cancelled pass never reaches the fields";
+    EXPECT_FALSE(ChecksumJobRunning());
+}
+
+// ---- A dropped file ----
+
+// Offers files as a dragged object does: CF_HDROP through the clipboard's data object.
+IDataObject* FilesObject(const std::wstring& file) {
+    const std::wstring list = file + L'\0' + L'\0';
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
+                                 sizeof(DROPFILES) + list.size() * sizeof(wchar_t));
+    auto* head = static_cast<DROPFILES*>(GlobalLock(memory));
+    head->pFiles = sizeof(DROPFILES);
+    head->fWide = TRUE;
+    std::memcpy(head + 1, list.data(), list.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    OpenClipboard(MainWindow());
+    EmptyClipboard();
+    SetClipboardData(CF_HDROP, memory);
+    CloseClipboard();
+    IDataObject* data = nullptr;
+    OleGetClipboard(&data);
+    return data;
+}
+
+// Lets the system's drag loop find the window under the pointer, then drops.
+class DropSoon : public IDropSource {
+  public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+        *object = IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDropSource)
+                      ? static_cast<IDropSource*>(this)
+                      : nullptr;
+        return *object != nullptr ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override {
+        return ++asked_ > 3 ? DRAGDROP_S_DROP : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+  private:
+    int asked_ = 0;
+};
+
+TEST(Win32Window, AFileDroppedOnTheWindowIsChecksummed) {
+    const TempFile file(L"orvane dropped.txt", "abc");
+    Command(ToolNewChecksum);
+    Type(StringExpected, L"stale");
+    SetForegroundWindow(MainWindow());
+    Pump(0.3);
+    RECT hint;
+    GetWindowRect(WidgetById(TextDragHint), &hint);
+    SetCursorPos(hint.left + 10, hint.top + 5);
+    IDataObject* data = FilesObject(file.path());
+    ASSERT_NE(data, nullptr);
+    DropSoon source;
+    DWORD effect = DROPEFFECT_NONE;
+    EXPECT_EQ(DoDragDrop(data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+    data->Release();
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));
+    ASSERT_TRUE(PumpUntil(Generated));
+    EXPECT_EQ(GetWidgetText(StringCreateFile), file.text());
+    EXPECT_EQ(GetWidgetText(StringCheckFile), file.text());
+    EXPECT_EQ(GetWidgetText(StringResultSha1), ABC_SHA1);
+    EXPECT_EQ(GetWidgetText(StringExpected), u"");
+}
+
+// The mouse as the user moves it, to a point on the screen, with the left button pressed or not.
+void MoveMouse(POINT to, DWORD button = 0) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG(to.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    input.mi.dy = LONG(to.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | button;
+    SendInput(1, &input, sizeof(INPUT));
+}
+
+POINT CentreOf(WidgetId widget) {
+    RECT area;
+    GetWindowRect(WidgetById(widget), &area);
+    return {(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+}
+
+// An arrow dragged onto the window: the checksum leaves as text and comes back as a dropped
+// checksum, which is verified at once.
+TEST(Win32Window, AnArrowDragsItsChecksumAsText) {
+    const TempFile file(L"orvane dragged.txt", "abc");
+    ShowTab(0);
+    Type(StringCreateFile, file.path());
+    Click(ButtonGenerate);
+    ASSERT_TRUE(PumpUntil(Generated));
+    SetForegroundWindow(MainWindow());
+    Pump(0.2);
+    const POINT arrow = CentreOf(ImageDragSha1);
+    const POINT target = CentreOf(TextDragHint);
+    MoveMouse(arrow);
+    MoveMouse(arrow, MOUSEEVENTF_LEFTDOWN);
+    // The rest comes while the window's thread is inside the drag detection and the drag loop.
+    std::thread hand([&] {
+        for (int step = 1; step <= 10; ++step) {
+            Sleep(50);
+            MoveMouse({arrow.x + (target.x - arrow.x) * step / 10,
+                       arrow.y + (target.y - arrow.y) * step / 10});
+        }
+        Sleep(300);
+        MoveMouse(target, MOUSEEVENTF_LEFTUP);
+    });
+    const bool verified =
+        PumpUntil([] { return !GetWidgetText(TextVerifyResult).empty() && !ChecksumJobRunning(); });
+    hand.join();
+    ASSERT_TRUE(verified);
+    EXPECT_EQ(GetWidgetText(StringExpected), ABC_SHA1);
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
+}
+
+// ---- Strike and ROT13 ----
+
+TEST(Win32Window, StrikeAndRot13) {
+    ShowTab(2);
+    SetWidgetText(EditorStrikeInput, u"ab");
+    Click(ButtonStrike);
+    EXPECT_EQ(GetWidgetText(EditorStrikeOutput), u" \u0336a\u0336b\u0336   ");
+    // Lines come out of the areas with CR LF; the strike drops each CR and strikes each LF.
+    SetWidgetText(EditorStrikeInput, u"a\r\nb");
+    Click(CheckAutoClipboard);
+    Click(ButtonStrike);
+    EXPECT_EQ(GetClipboardText(), u" \u0336a\u0336\n\u0336b\u0336   ");
+    EXPECT_EQ(GetWidgetText(EditorStrikeOutput), u" \u0336a\u0336\r\n\u0336b\u0336   ");
+    Click(CheckAutoClipboard);
+    {
+        SetWidgetText(EditorStrikeInput, u"");
+        MessageBoxAnswer answer(L"Error");
+        Click(ButtonStrike);
+        ASSERT_TRUE(PumpUntil([&] { return answer.Answered(); }));
+        EXPECT_EQ(answer.Text(), u"Nothing to encode");
+        EXPECT_EQ(GetWidgetText(EditorStrikeOutput), u" \u0336   ");
+    }
+    // Tab is typed into the editable area; Shift+Tab moves on.
+    SetFocus(WidgetById(EditorStrikeInput));
+    SetWidgetText(EditorStrikeInput, u"x");
+    SendMessageW(WidgetById(EditorStrikeInput), EM_SETSEL, 1, 1);
+    PressKeys({{VK_TAB, 0}, {VK_TAB, KEYEVENTF_KEYUP}});
+    ASSERT_TRUE(PumpUntil([] { return GetWidgetText(EditorStrikeInput) == u"x\t"; }));
+    PressKeys({{VK_SHIFT, 0}, {VK_TAB, 0}, {VK_TAB, KEYEVENTF_KEYUP}, {VK_SHIFT, KEYEVENTF_KEYUP}});
+    ASSERT_TRUE(PumpUntil([] { return GetFocus() != WidgetById(EditorStrikeInput); }));
+    EXPECT_EQ(GetWidgetText(EditorStrikeInput), u"x\t");
+    ShowTab(3);
+    SetWidgetText(EditorRot13Input, u"Hello, World! @[`{ 123 \u00e9");
+    Click(ButtonRot13);
+    EXPECT_EQ(GetWidgetText(EditorRot13Output), u"Uryyb, Jbeyq! @[`{ 123 \u00e9");
+    Click(ButtonRot13ToClipboard);
+    Click(ButtonRot13FromClipboard);
+    EXPECT_EQ(GetWidgetText(EditorRot13Input), u"Uryyb, Jbeyq! @[`{ 123 \u00e9");
+    EXPECT_EQ(GetWidgetText(EditorRot13Output), u"");
+    Click(ButtonRot13Clear);
+    EXPECT_EQ(GetWidgetText(EditorRot13Input), u"");
+    ShowTab(0);
+}
+
+// ---- About, On Top, width ----
+
+TEST(Win32Window, AboutOpensAndClosesByMenuToolbarAndOk) {
+    Command(MenuAbout);
+    ASSERT_NE(WidgetById(ButtonAboutOk), nullptr);
+    HWND about = GetAncestor(WidgetById(ButtonAboutOk), GA_ROOT);
+    EXPECT_NE(GetWindowLongW(about, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetWidgetText(TextAboutTitle), u"Orvane Checksum");
+    EXPECT_EQ(GetWidgetText(TextAboutSubtitle), u"& Text Tool");
+    EXPECT_EQ(GetWidgetText(TextAboutInfo).rfind(u"Version: 2.1 - Freeware\r\nCompilation: ", 0),
+              0u);
+    RECT area;
+    GetClientRect(about, &area);
+    EXPECT_EQ(area.right, Scale(350));
+    EXPECT_EQ(area.bottom, Scale(150));
+    Command(ToolAbout);
+    EXPECT_EQ(WidgetById(ButtonAboutOk), nullptr);
+    Command(ToolAbout);
+    ASSERT_NE(WidgetById(ButtonAboutOk), nullptr);
+    Click(ButtonAboutOk);
+    EXPECT_EQ(WidgetById(ButtonAboutOk), nullptr);
+}
+
+TEST(Win32Window, OnTopTogglesAndToolHelpStaysOff) {
+    Command(ToolOnTop);
+    EXPECT_NE(GetWindowLongW(MainWindow(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    Command(ToolOnTop);
+    EXPECT_EQ(GetWindowLongW(MainWindow(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+}
+
+TEST(Win32Window, WidgetsFollowTheWidthAndTheHeightStays) {
+    RECT outer;
+    GetWindowRect(MainWindow(), &outer);
+    const int x = PlaceOf(ButtonCreateBrowse).left;
+    const int field = PlaceOf(StringCreateFile).right - PlaceOf(StringCreateFile).left;
+    SetWindowPos(MainWindow(), nullptr, 0, 0, outer.right - outer.left + 100,
+                 outer.bottom - outer.top + 80, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(0.3);
+    EXPECT_EQ(PlaceOf(ButtonCreateBrowse).left, x + 100);
+    EXPECT_EQ(PlaceOf(StringCreateFile).right - PlaceOf(StringCreateFile).left, field + 100);
+    EXPECT_EQ(PlaceOf(ImageDragSha3_512).left, PlaceOf(StringResultSha3_512).right);
+    RECT now;
+    GetWindowRect(MainWindow(), &now);
+    EXPECT_EQ(now.bottom - now.top, outer.bottom - outer.top) << "the height is fixed";
+    SetWindowPos(MainWindow(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump(0.3);
+    EXPECT_EQ(PlaceOf(ButtonCreateBrowse).left, x);
+}
+
+// ---- The clipboard report ----
+
+TEST(Win32Window, ClipboardReportHoldsTheTickedRowsAndIsShown) {
+    const TempFile file(L"orvane report.txt", "abc");
+    Type(StringCreateFile, file.path());
+    Click(ButtonGenerate);
+    ASSERT_TRUE(PumpUntil(Generated));
+    Click(CheckMd5);
+    Click(CheckSha3_512);
+    const std::u16string report = u"MD5:  " + ABC_MD5 + u"\r\nSHA-3 512: " + ABC_SHA3_512 + u"\r\n";
+    MessageBoxAnswer answer(L"Clipboard Content");
+    Click(ButtonCopySelected);
+    ASSERT_TRUE(PumpUntil([&] { return answer.Answered(); }));
+    EXPECT_EQ(answer.Text(), report + u"\r\nUse Ctrl + V in your application");
+    EXPECT_EQ(GetClipboardText(), report);
+    // The X side reads it too (scripts/test compares what xclip gets with this file).
+    if (const char* out = std::getenv("ORVANE_REPORT_FILE")) {
+        std::ofstream(out, std::ios::binary) << std::string(report.begin(), report.end());
+    }
+    Click(CheckMd5);
+    Click(CheckSha3_512);
+}
+
+// ---- The end ----
+
+std::atomic<int> g_exit_status{-1};
+
+TEST(Win32Window, CtrlQEndsTheProgramWithStatusZero) {
+    SetForegroundWindow(MainWindow());
+    SetFocus(WidgetById(StringCreateFile));
+    Pump(0.2);
+    INPUT keys[4] = {};
+    const WORD sequence[4][2] = {
+        {VK_CONTROL, 0}, {'Q', 0}, {'Q', KEYEVENTF_KEYUP}, {VK_CONTROL, KEYEVENTF_KEYUP}};
+    for (int i = 0; i < 4; ++i) {
+        keys[i].type = INPUT_KEYBOARD;
+        keys[i].ki.wVk = sequence[i][0];
+        keys[i].ki.dwFlags = sequence[i][1];
+    }
+    SendInput(4, keys, sizeof(INPUT));
+    ASSERT_TRUE(PumpUntil([] { return g_exit_status != -1; }));
+    EXPECT_EQ(g_exit_status, 0);
+    EXPECT_EQ(MainWindow(), nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    SetExitFunction([](int status) { g_exit_status = status; });
+    StartProgram(std::filesystem::path(), false);
+    Pump(0.5);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,61 @@
+// The Windows program's entry: the command line as Windows gives it, in UTF-16.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "app/command_line.h"
+#include "win32/startup.h"
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(std::size_t(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.resize(narrow.size() - 1);
+    return narrow;
+}
+
+bool ExistsUtf8(const char* path) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+    std::wstring wide(std::size_t(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
+    return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    // The options are read from UTF-8 copies; the file is taken as Windows gave it.
+    std::vector<std::string> narrow;
+    for (int i = 0; i < count; ++i) {
+        narrow.push_back(Utf8(arguments[i]));
+    }
+    std::vector<const char*> argv;
+    for (const std::string& argument : narrow) {
+        argv.push_back(argument.c_str());
+    }
+    const CommandLine command = ParseCommandLine(int(argv.size()), argv.data(), ExistsUtf8);
+    switch (command.action) {
+    case CommandLineAction::Help:
+    case CommandLineAction::Version:
+        std::fputs(command.text.c_str(), stdout);
+        return 0;
+    case CommandLineAction::Error:
+        std::fputs(command.text.c_str(), stderr);
+        return 2;
+    case CommandLineAction::Run:
+        break;
+    }
+    const bool has_file = command.file_index > 0 && command.file_index < count;
+    const std::filesystem::path file =
+        has_file ? std::filesystem::path(arguments[command.file_index]) : std::filesystem::path();
+    LocalFree(arguments);
+    return RunApplication(file, has_file);
+}

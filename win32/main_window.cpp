@@ -1,0 +1,804 @@
+#include "win32/main_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include "app/dispatch.h"
+#include "app/main_window_table.h"
+#include "app/texts.h"
+#include "ui/widget_ops.h"
+#include "ui/win32/ole_transfer.h"
+#include "ui/win32/services.h"
+#include "ui/win32/text.h"
+#include "ui/win32/widget_registry.h"
+#include "win32/fonts.h"
+#include "win32/images.h"
+#include "win32/resources.h"
+
+namespace {
+
+constexpr wchar_t MAIN_CLASS[] = L"OrvaneChecksumMain";
+constexpr wchar_t PAGE_CLASS[] = L"OrvaneChecksumPage";
+constexpr wchar_t IMAGE_CLASS[] = L"OrvaneChecksumImage";
+constexpr DWORD MAIN_STYLE =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
+// The drop-down list's height with its list open.
+constexpr int DROP_DOWN_LIST_HEIGHT = 220;
+
+UINT g_dpi = 96;
+HWND g_window = nullptr;
+HWND g_toolbar = nullptr;
+HWND g_status = nullptr;
+HWND g_progress = nullptr;
+HWND g_panel = nullptr;
+HMENU g_menu = nullptr;
+HACCEL g_accelerators = nullptr;
+HIMAGELIST g_tool_images = nullptr;
+std::array<HWND, TAB_COUNT> g_pages{};
+
+std::wstring Wide(const char* text) {
+    std::wstring wide;
+    for (const char* p = text; *p != '\0'; ++p) {
+        wide += wchar_t(static_cast<unsigned char>(*p));
+    }
+    return wide;
+}
+
+// Texts of the tables are ASCII; UTF-8 is decoded all the same.
+std::wstring WideUtf8(const char* text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    std::wstring wide(std::size_t(std::max(length, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    wide.resize(std::size_t(std::max(length - 1, 0)));
+    return wide;
+}
+
+const WidgetRow* RowOf(WidgetId id) {
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        if (row.id == id) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+COLORREF RgbOf(int colour) {
+    return RGB((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff);
+}
+
+Colour ColourOf(int colour) {
+    return {std::uint8_t((colour >> 16) & 0xff), std::uint8_t((colour >> 8) & 0xff),
+            std::uint8_t(colour & 0xff)};
+}
+
+// ---- Pages and their controls ------------------------------------------------------------------
+
+LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_COMMAND:
+        if (ForwardControlCommand(wparam, lparam)) {
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        if (HBRUSH brush = ControlColours(HWND(lparam), HDC(wparam))) {
+            return LRESULT(brush);
+        }
+        break;
+    case WM_NOTIFY:
+        return SendMessageW(g_window, message, wparam, lparam);
+    default:
+        break;
+    }
+    return DefWindowProcW(page, message, wparam, lparam);
+}
+
+// What a drop on EditorStrikeInput does: the editor takes the text at its caret, as a copy.
+void InsertDroppedText(WidgetId id, const DropData& drop) {
+    HWND area = WidgetById(id);
+    if (area != nullptr && !drop.text.empty()) {
+        const std::wstring text = ToWide(drop.text);
+        SendMessageW(area, EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
+    }
+    DispatchWidgetDrop(id, drop);
+}
+
+void SetUpTextArea(HWND area, const WidgetRow& row) {
+    SendMessageW(area, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
+    SendMessageW(area, EM_EXLIMITTEXT, 0, LPARAM(0x7FFFFFFE));
+    // Word wrap at the area's width, or none at all.
+    SendMessageW(area, EM_SETTARGETDEVICE, 0, (row.style & WordWrap) != 0 ? 0 : 1);
+    if (row.background != NO_COLOUR) {
+        SendMessageW(area, EM_SETBKGNDCOLOR, 0, LPARAM(RgbOf(row.background)));
+    }
+    // A rich-text control may take drops itself; here only the drop target does, and every other
+    // area leaves drops to the window.
+    RevokeDragDrop(area);
+    if ((row.style & DropTarget) != 0) {
+        const WidgetId id = row.id;
+        RegisterDropTarget(area, [id](const DropData& drop) { InsertDroppedText(id, drop); });
+    }
+}
+
+HWND CreateControl(const WidgetRow& row, HWND page) {
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD ex_style = 0;
+    const wchar_t* window_class = L"Static";
+    int height = Scale(row.h);
+    switch (row.kind) {
+    case WidgetKind::Label:
+        style |= SS_NOPREFIX | ((row.style & AlignRight) != 0    ? SS_RIGHT
+                                : (row.style & AlignCentre) != 0 ? SS_CENTER
+                                                                 : SS_LEFT);
+        break;
+    case WidgetKind::TextField:
+        window_class = L"Edit";
+        style |= WS_TABSTOP | ES_AUTOHSCROLL | ((row.style & ReadOnly) != 0 ? ES_READONLY : 0);
+        ex_style = WS_EX_CLIENTEDGE;
+        break;
+    case WidgetKind::TextArea:
+        window_class = MSFTEDIT_CLASS;
+        style |= WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL |
+                 ((row.style & ReadOnly) != 0 ? ES_READONLY : 0) |
+                 ((row.style & WordWrap) != 0 ? 0 : (WS_HSCROLL | ES_AUTOHSCROLL));
+        ex_style = WS_EX_CLIENTEDGE;
+        break;
+    case WidgetKind::Button:
+        window_class = L"Button";
+        style |= WS_TABSTOP | ((row.style & DefaultButton) != 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        break;
+    case WidgetKind::CheckBox:
+        window_class = L"Button";
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        break;
+    case WidgetKind::GroupBox:
+        window_class = L"Button";
+        style |= BS_GROUPBOX;
+        break;
+    case WidgetKind::DropDown:
+        window_class = WC_COMBOBOXW;
+        style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+        height = Scale(row.h + DROP_DOWN_LIST_HEIGHT);
+        break;
+    case WidgetKind::Image:
+        return CreateImageWidget(page, row.id, ImageBitmap(ImageArrow), Scale(row.x), Scale(row.y),
+                                 Scale(row.w), Scale(row.h));
+    case WidgetKind::Panel:
+        return nullptr;
+    }
+    const std::wstring text = WideUtf8(row.text);
+    HWND control =
+        CreateWindowExW(ex_style, window_class, text.c_str(), style, Scale(row.x), Scale(row.y),
+                        Scale(row.w), height, page, HMENU(INT_PTR(WIDGET_CONTROL_BASE + row.id)),
+                        GetModuleHandleW(nullptr), nullptr);
+    if (control == nullptr) {
+        return nullptr;
+    }
+    SendMessageW(control, WM_SETFONT, WPARAM(GetFont(row.font)), FALSE);
+    if (row.kind == WidgetKind::TextArea) {
+        SetUpTextArea(control, row);
+    }
+    if (row.kind == WidgetKind::TextField) {
+        SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+    }
+    if (row.kind == WidgetKind::DropDown) {
+        for (const char* entry : ALGORITHM_ENTRIES) {
+            SendMessageW(control, CB_ADDSTRING, 0, LPARAM(WideUtf8(entry).c_str()));
+        }
+    }
+    if ((row.style & DisabledAtStart) != 0) {
+        EnableWindow(control, FALSE);
+    }
+    return control;
+}
+
+// What a screen reader calls a widget without a caption of its own: its row's description, the
+// caption of the widget it names taking the place of "%1".
+void NameControl(const WidgetRow& row) {
+    HWND control = WidgetById(row.id);
+    if (control == nullptr || (row.name.text == nullptr && row.name.label == NO_WIDGET)) {
+        return;
+    }
+    std::u16string caption;
+    if (row.name.label != NO_WIDGET) {
+        caption = GetWidgetText(row.name.label);
+    }
+    std::u16string name;
+    if (row.name.text == nullptr) {
+        name = caption;
+    } else {
+        const std::wstring text = WideUtf8(row.name.text);
+        name = FromWide(text);
+        const std::size_t mark = name.find(u"%1");
+        if (mark != std::u16string::npos) {
+            name.replace(mark, 2, caption);
+        }
+    }
+    SetAccessibleName(control, name);
+}
+
+// Tab walks each page as it is read: line by line from the top, left to right within a line. A
+// widget starts a new line when it begins at or below the bottom of the line's first widget.
+// The dialog manager follows the controls' z-order, so the controls are put in that order.
+void ChainTabOrder() {
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        std::vector<const WidgetRow*> rows;
+        for (const WidgetRow& row : MAIN_WIDGETS) {
+            if (row.tab == tab && WidgetById(row.id) != nullptr) {
+                rows.push_back(&row);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const WidgetRow* a, const WidgetRow* b) {
+            return 2 * a->y + a->h < 2 * b->y + b->h;
+        });
+        std::vector<std::pair<int, const WidgetRow*>> lines;
+        int line = -1;
+        int line_bottom = 0;
+        for (const WidgetRow* row : rows) {
+            if (line < 0 || row->y >= line_bottom) {
+                ++line;
+                line_bottom = row->y + row->h;
+            }
+            lines.emplace_back(line, row);
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second->x < b.second->x;
+        });
+        HWND previous = HWND_TOP;
+        for (const auto& entry : lines) {
+            HWND control = WidgetById(entry.second->id);
+            // A group box frames others: it stays beneath them, out of the walk.
+            if (entry.second->kind == WidgetKind::GroupBox) {
+                SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                continue;
+            }
+            SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            previous = control;
+        }
+    }
+}
+
+void ShowPage(int tab) {
+    for (int i = 0; i < TAB_COUNT; ++i) {
+        ShowWindow(g_pages[i], i == tab ? SW_SHOW : SW_HIDE);
+    }
+}
+
+// ---- Menu, shortcuts, toolbar, status bar ---------------------------------------------------
+
+bool IsToolCommand(CommandId item) {
+    return std::any_of(std::begin(TOOLS), std::end(TOOLS),
+                       [item](const ToolRow& tool) { return tool.item == item; });
+}
+
+// "Ctrl+N" as a Win32 accelerator; false for a key this form does not cover.
+bool ParseKey(const char* key, ACCEL* accel) {
+    std::string text = key;
+    BYTE flags = FVIRTKEY;
+    const std::string ctrl = "Ctrl+";
+    if (text.rfind(ctrl, 0) == 0) {
+        flags |= FCONTROL;
+        text = text.substr(ctrl.size());
+    }
+    if (text.size() != 1 || !std::isalnum(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    accel->fVirt = flags;
+    accel->key = WORD(std::toupper(static_cast<unsigned char>(text[0])));
+    return true;
+}
+
+void BuildMenus() {
+    g_menu = CreateMenu();
+    std::array<HMENU, std::size(MENU_TITLES)> menus{};
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+        menus[i] = CreatePopupMenu();
+        AppendMenuW(g_menu, MF_POPUP, UINT_PTR(menus[i]), Wide(MENU_TITLES[i]).c_str());
+    }
+    std::vector<ACCEL> accelerators;
+    for (const MenuItemRow& row : MENU_ITEMS) {
+        if (row.separator_before) {
+            AppendMenuW(menus[row.menu], MF_SEPARATOR, 0, nullptr);
+        }
+        AppendMenuW(menus[row.menu], MF_STRING, COMMAND_CONTROL_BASE + row.item,
+                    Wide(row.text).c_str());
+        ACCEL accel = {};
+        if (row.key != nullptr && ParseKey(row.key, &accel)) {
+            accel.cmd = WORD(COMMAND_CONTROL_BASE + row.item);
+            accelerators.push_back(accel);
+        }
+    }
+    SetMenu(g_window, g_menu);
+    g_accelerators = CreateAcceleratorTableW(accelerators.data(), int(accelerators.size()));
+}
+
+void BuildToolbar() {
+    g_toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                                WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP,
+                                0, 0, 0, 0, g_window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(g_toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(g_toolbar, WM_SETFONT, WPARAM(DefaultFont()), FALSE);
+    const int icon = Scale(TOOL_ICON_SIZE);
+    g_tool_images = ImageList_Create(icon, icon, ILC_COLOR32, int(std::size(TOOLS)), 0);
+    std::vector<TBBUTTON> buttons;
+    static std::vector<std::wstring> labels; // the toolbar keeps pointers to them
+    labels.clear();
+    labels.reserve(std::size(TOOLS));
+    for (const ToolRow& tool : TOOLS) {
+        if (tool.separator_before) {
+            TBBUTTON separator = {};
+            separator.fsStyle = BTNS_SEP;
+            buttons.push_back(separator);
+        }
+        int image = I_IMAGENONE;
+        if (HBITMAP bitmap = ImageBitmap(tool.image)) {
+            image = ImageList_Add(g_tool_images, bitmap, nullptr);
+        }
+        labels.push_back(Wide(tool.label));
+        TBBUTTON button = {};
+        button.iBitmap = image;
+        button.idCommand = COMMAND_CONTROL_BASE + tool.item;
+        button.fsState = tool.enabled ? TBSTATE_ENABLED : 0;
+        button.fsStyle = BTNS_BUTTON | (tool.toggle ? BTNS_CHECK : 0);
+        button.iString = INT_PTR(labels.back().c_str());
+        buttons.push_back(button);
+    }
+    SendMessageW(g_toolbar, TB_SETIMAGELIST, 0, LPARAM(g_tool_images));
+    SendMessageW(g_toolbar, TB_ADDBUTTONSW, WPARAM(buttons.size()), LPARAM(buttons.data()));
+    SendMessageW(g_toolbar, TB_AUTOSIZE, 0, 0);
+}
+
+const wchar_t* ToolTip(int command) {
+    static std::wstring tip;
+    for (const ToolRow& tool : TOOLS) {
+        if (COMMAND_CONTROL_BASE + tool.item == command) {
+            tip = Wide(tool.tooltip);
+            return tip.c_str();
+        }
+    }
+    return nullptr;
+}
+
+void BuildStatusBar() {
+    g_status = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
+                               0, 0, 0, 0, g_window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(g_status, WM_SETFONT, WPARAM(DefaultFont()), FALSE);
+    g_progress = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                 g_status, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(g_progress, PBM_SETRANGE32, 0, 100);
+    SendMessageW(g_progress, PBM_SETPOS, 0, 0);
+    RegisterStatusBar(g_status);
+    RegisterStatusProgress(g_progress);
+}
+
+// The status bar divides its width anew: the progress field keeps its width, the message takes
+// the rest.
+void FitBars() {
+    if (g_toolbar != nullptr) {
+        SendMessageW(g_toolbar, TB_AUTOSIZE, 0, 0);
+    }
+    if (g_status == nullptr) {
+        return;
+    }
+    SendMessageW(g_status, WM_SIZE, 0, 0);
+    RECT client;
+    GetClientRect(g_window, &client);
+    const int progress = Scale(PROGRESS_WIDTH);
+    int parts[2] = {std::max(0, int(client.right) - progress), -1};
+    SendMessageW(g_status, SB_SETPARTS, 2, LPARAM(parts));
+    RECT field;
+    SendMessageW(g_status, SB_GETRECT, 1, LPARAM(&field));
+    const int grip = IsZoomed(g_window) ? 0 : GetSystemMetrics(SM_CXVSCROLL);
+    MoveWindow(g_progress, field.left + 2, field.top + 2,
+               std::max(0, int(field.right - field.left) - 4 - grip),
+               std::max(0, int(field.bottom - field.top) - 4), TRUE);
+}
+
+// The outer size for an inner area, which counts the menu bar in its height.
+SIZE OuterSize(int inner_width, int inner_height) {
+    RECT rect = {0, 0, inner_width, inner_height};
+    AdjustWindowRectEx(&rect, MAIN_STYLE, FALSE, 0);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void CentreOnScreen(HWND window) {
+    RECT area;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    const int x = area.left + std::max(0, int(area.right - area.left - w) / 2);
+    const int y = area.top + std::max(0, int(area.bottom - area.top - h) / 2);
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Enter in a text field stands for a press of its tab's action button, while that is enabled.
+void PressEnter() {
+    const std::optional<WidgetId> focus = WidgetIdOf(GetFocus());
+    const WidgetRow* row = focus ? RowOf(*focus) : nullptr;
+    if (row == nullptr || row->kind != WidgetKind::TextField) {
+        return;
+    }
+    for (const EnterRoute& route : ENTER_PRESSES) {
+        if (route.tab == row->tab && IsWidgetEnabled(route.button)) {
+            DispatchWidgetEvent(route.button);
+            return;
+        }
+    }
+}
+
+void OnCommand(WPARAM wparam, LPARAM lparam) {
+    const int id = LOWORD(wparam);
+    if (lparam != 0 && HWND(lparam) != g_toolbar) {
+        ForwardControlCommand(wparam, lparam);
+        return;
+    }
+    if (id == IDOK) {
+        PressEnter();
+        return;
+    }
+    if (id == IDCANCEL) {
+        DispatchCancel(); // Esc
+        return;
+    }
+    const int item = id - COMMAND_CONTROL_BASE;
+    if (item < 0 || item >= COMMAND_COUNT) {
+        return;
+    }
+    const bool from_toolbar = lparam != 0;
+    if (!from_toolbar && IsToolCommand(CommandId(item))) {
+        // A menu item or shortcut for a toolbar button presses the button: a disabled one does
+        // nothing, a toggle changes its state first.
+        if (SendMessageW(g_toolbar, TB_ISBUTTONENABLED, id, 0) == 0) {
+            return;
+        }
+        for (const ToolRow& tool : TOOLS) {
+            if (tool.item == item && tool.toggle) {
+                const bool pressed = SendMessageW(g_toolbar, TB_ISBUTTONCHECKED, id, 0) != 0;
+                SendMessageW(g_toolbar, TB_CHECKBUTTON, id, MAKELPARAM(!pressed, 0));
+            }
+        }
+    }
+    DispatchCommand(CommandId(item));
+}
+
+LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(wparam, lparam);
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+        if (header->hwndFrom == g_panel && header->code == TCN_SELCHANGE) {
+            ShowPage(int(SendMessageW(g_panel, TCM_GETCURSEL, 0, 0)));
+            DispatchWidgetEvent(PanelMain, WidgetEventType::TabChanged);
+            return 0;
+        }
+        if (header->code == TTN_GETDISPINFOW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
+            if (const wchar_t* tip = ToolTip(int(header->idFrom))) {
+                info->lpszText = const_cast<wchar_t*>(tip);
+            }
+            return 0;
+        }
+        break;
+    }
+    case WM_SIZE:
+        FitBars();
+        // Minimising re-lays nothing; every other change is a size event, handled from the loop.
+        if (wparam != SIZE_MINIMIZED && g_panel != nullptr) {
+            PostSizeEvent();
+        }
+        return 0;
+    case WM_GETMINMAXINFO: {
+        auto* bounds = reinterpret_cast<MINMAXINFO*>(lparam);
+        const SIZE least = OuterSize(Scale(MIN_INNER_WIDTH), Scale(INNER_HEIGHT));
+        bounds->ptMinTrackSize.x = least.cx;
+        bounds->ptMinTrackSize.y = least.cy;
+        bounds->ptMaxTrackSize.y = least.cy;
+        return 0;
+    }
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_CLOSE:
+        DispatchClose(WindowMain);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// ---- The image widget ---------------------------------------------------------------------------
+
+LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        HBITMAP bitmap = HBITMAP(GetWindowLongPtrW(window, GWLP_USERDATA));
+        BITMAP info = {};
+        if (bitmap != nullptr && GetObjectW(bitmap, sizeof(info), &info) != 0) {
+            RECT client;
+            GetClientRect(window, &client);
+            HDC source = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(source, bitmap);
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(dc, 0, 0, client.right, client.bottom, source, 0, 0, info.bmWidth,
+                       info.bmHeight, blend);
+            SelectObject(source, old);
+            DeleteDC(source);
+        }
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        POINT point = {short(LOWORD(lparam)), short(HIWORD(lparam))};
+        ClientToScreen(window, &point);
+        // A press without a move beyond the drag distance starts nothing.
+        if (DragDetect(window, point)) {
+            if (const std::optional<WidgetId> id = WidgetIdOf(window)) {
+                DispatchWidgetEvent(*id, WidgetEventType::DragStart);
+            }
+        }
+        return 0;
+    }
+    case WM_SETCURSOR:
+        SetCursor(LoadCursorW(nullptr, IDC_HAND));
+        return TRUE;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wparam, lparam);
+}
+
+void RegisterClasses() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW main_class = {};
+    main_class.cbSize = sizeof(main_class);
+    main_class.lpfnWndProc = MainProc;
+    main_class.hInstance = instance;
+    main_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    main_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    main_class.lpszClassName = MAIN_CLASS;
+    main_class.hIcon = ProgramIcon(GetSystemMetrics(SM_CXICON));
+    main_class.hIconSm = ProgramIcon(GetSystemMetrics(SM_CXSMICON));
+    RegisterClassExW(&main_class);
+
+    WNDCLASSW page_class = {};
+    page_class.lpfnWndProc = PageProc;
+    page_class.hInstance = instance;
+    page_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    page_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    page_class.lpszClassName = PAGE_CLASS;
+    RegisterClassW(&page_class);
+
+    RegisterImageWidgetClass();
+}
+
+} // namespace
+
+// ---- Shared with the About window ---------------------------------------------------------------
+
+UINT WindowDpi() {
+    return g_dpi;
+}
+
+int Scale(int pixels) {
+    return MulDiv(pixels, int(g_dpi), 96);
+}
+
+bool ForwardControlCommand(WPARAM wparam, LPARAM lparam) {
+    const std::optional<WidgetId> id = WidgetIdOf(HWND(lparam));
+    if (!id) {
+        return false;
+    }
+    const int code = HIWORD(wparam);
+    switch (KindOf(HWND(lparam))) {
+    case ControlKind::Button:
+    case ControlKind::CheckBox:
+        if (code == BN_CLICKED) {
+            DispatchWidgetEvent(*id);
+        }
+        return true;
+    case ControlKind::Field:
+        // The program's own writes are no edits.
+        if (code == EN_CHANGE && !ProgramIsWritingText()) {
+            DispatchWidgetEvent(*id, WidgetEventType::TextEdited);
+        }
+        return true;
+    case ControlKind::DropDown:
+        if (code == CBN_SELCHANGE) {
+            DispatchWidgetEvent(*id);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+void RegisterImageWidgetClass() {
+    WNDCLASSW image_class = {};
+    image_class.lpfnWndProc = ImageProc;
+    image_class.hInstance = GetModuleHandleW(nullptr);
+    image_class.hCursor = LoadCursorW(nullptr, IDC_HAND);
+    image_class.lpszClassName = IMAGE_CLASS;
+    RegisterClassW(&image_class); // fails harmlessly when registered before
+}
+
+HWND CreateImageWidget(HWND parent, WidgetId id, HBITMAP bitmap, int x, int y, int w, int h) {
+    HWND image = CreateWindowExW(0, IMAGE_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+                                 HMENU(INT_PTR(WIDGET_CONTROL_BASE + id)),
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (image != nullptr) {
+        SetWindowLongPtrW(image, GWLP_USERDATA, LONG_PTR(bitmap));
+    }
+    return image;
+}
+
+// ---- Building -----------------------------------------------------------------------------------
+
+void SetupMainWindow() {
+    g_dpi = GetDpiForSystem();
+    RegisterClasses();
+    const SIZE outer = OuterSize(Scale(INNER_WIDTH), Scale(INNER_HEIGHT));
+    g_window = CreateWindowExW(0, MAIN_CLASS, Wide(MAIN_WINDOW_TITLE).c_str(), MAIN_STYLE,
+                               CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    RegisterMainWindow(g_window);
+    BuildStatusBar();
+    BuildMenus();
+
+    RECT client;
+    GetClientRect(g_window, &client);
+    g_panel = CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, nullptr,
+                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, Scale(PANEL_X),
+                              Scale(PANEL_Y), client.right - 2 * Scale(PANEL_X),
+                              Scale(PANEL_HEIGHT), g_window, HMENU(INT_PTR(WIDGET_CONTROL_BASE)),
+                              GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(g_panel, WM_SETFONT, WPARAM(DefaultFont()), FALSE);
+    RegisterWidget(PanelMain, g_panel);
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        std::wstring label = Wide(TAB_LABELS[tab]);
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = label.data();
+        SendMessageW(g_panel, TCM_INSERTITEMW, tab, LPARAM(&item));
+    }
+    RECT page;
+    GetClientRect(g_panel, &page);
+    SendMessageW(g_panel, TCM_ADJUSTRECT, FALSE, LPARAM(&page));
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        g_pages[tab] = CreateWindowExW(WS_EX_CONTROLPARENT, PAGE_CLASS, L"", WS_CHILD, page.left,
+                                       page.top, page.right - page.left, page.bottom - page.top,
+                                       g_panel, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        HWND control = CreateControl(row, g_pages[row.tab]);
+        RegisterWidget(row.id, control);
+        if (row.text_colour != NO_COLOUR) {
+            SetWidgetTextColour(row.id, ColourOf(row.text_colour));
+        }
+        if (row.background != NO_COLOUR && row.kind == WidgetKind::Label) {
+            SetWidgetBackground(row.id, ColourOf(row.background));
+        }
+    }
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        NameControl(row);
+    }
+    ChainTabOrder();
+    SendMessageW(g_panel, TCM_SETCURSEL, 0, 0);
+    ShowPage(0);
+
+    CentreOnScreen(g_window);
+    ShowWindow(g_window, SW_SHOW);
+    SetForegroundWindow(g_window);
+
+    for (const ToolRow& tool : TOOLS) {
+        DecodeImage(tool.image, g_dpi);
+    }
+    BuildToolbar();
+    FitBars();
+    // Drops anywhere over the window go to its handler; the one drop-target editor keeps its own.
+    RegisterDropTarget(g_window, [](const DropData& drop) { DispatchWindowDrop(drop); });
+    SetWindowTextW(g_window, ToWide(MainWindowTitle()).c_str());
+    SendMessageW(WidgetById(ComboAlgorithm), CB_SETCURSEL, 0, 0);
+}
+
+HWND MainWindow() {
+    return g_window;
+}
+
+HACCEL MainAccelerators() {
+    return g_accelerators;
+}
+
+// ---- Following the width ------------------------------------------------------------------------
+
+void LayOutMainWindow() {
+    if (g_window == nullptr || IsIconic(g_window)) {
+        return;
+    }
+    RECT client;
+    GetClientRect(g_window, &client);
+    MoveWindow(g_panel, Scale(PANEL_X), Scale(PANEL_Y), client.right - 2 * Scale(PANEL_X),
+               Scale(PANEL_HEIGHT), TRUE);
+    RECT page;
+    GetClientRect(g_panel, &page);
+    SendMessageW(g_panel, TCM_ADJUSTRECT, FALSE, LPARAM(&page));
+    for (HWND each : g_pages) {
+        MoveWindow(each, page.left, page.top, page.right - page.left, page.bottom - page.top, TRUE);
+    }
+    const int width = page.right - page.left;
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        HWND control = WidgetById(row.id);
+        if (control == nullptr || row.follow == Follow::None) {
+            continue;
+        }
+        RECT place;
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+        const int x = row.follow == Follow::Right ? width - Scale(row.by) : Scale(row.x);
+        const int w = row.follow == Follow::Stretch ? width - Scale(row.by) : Scale(row.w);
+        MoveWindow(control, x, place.top, w, place.bottom - place.top, TRUE);
+    }
+}
+
+void ApplyOnTop() {
+    if (g_window == nullptr) {
+        return;
+    }
+    const int id = COMMAND_CONTROL_BASE + ToolOnTop;
+    const bool on_top = SendMessageW(g_toolbar, TB_ISBUTTONCHECKED, id, 0) != 0;
+    SetWindowPos(g_window, on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    CheckMenuItem(g_menu, id, MF_BYCOMMAND | (on_top ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void DestroyMainWindow() {
+    if (g_window == nullptr) {
+        return;
+    }
+    RevokeDropTarget(g_window);
+    if (HWND input = WidgetById(EditorStrikeInput)) {
+        RevokeDropTarget(input);
+    }
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        RegisterWidget(row.id, nullptr);
+    }
+    RegisterWidget(PanelMain, nullptr);
+    RegisterStatusBar(nullptr);
+    RegisterStatusProgress(nullptr);
+    RegisterMainWindow(nullptr);
+    DestroyWindow(g_window);
+    g_window = nullptr;
+    g_toolbar = nullptr;
+    g_status = nullptr;
+    g_progress = nullptr;
+    g_panel = nullptr;
+    g_pages = {};
+    if (g_accelerators != nullptr) {
+        DestroyAcceleratorTable(g_accelerators);
+        g_accelerators = nullptr;
+    }
+    if (g_tool_images != nullptr) {
+        ImageList_Destroy(g_tool_images);
+        g_tool_images = nullptr;
+    }
+}
