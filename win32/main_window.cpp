@@ -310,8 +310,12 @@ void BuildMenus() {
         if (row.separator_before) {
             AppendMenuW(menus[row.menu], MF_SEPARATOR, 0, nullptr);
         }
-        AppendMenuW(menus[row.menu], MF_STRING, COMMAND_CONTROL_BASE + row.item,
-                    Wide(row.text).c_str());
+        // Windows shows an item's shortcut after a tab, right-aligned in the menu.
+        std::wstring text = Wide(row.text);
+        if (row.key != nullptr) {
+            text += L'\t' + Wide(row.key);
+        }
+        AppendMenuW(menus[row.menu], MF_STRING, COMMAND_CONTROL_BASE + row.item, text.c_str());
         ACCEL accel = {};
         if (row.key != nullptr && ParseKey(row.key, &accel)) {
             accel.cmd = WORD(COMMAND_CONTROL_BASE + row.item);
