@@ -2,6 +2,8 @@
 // status text.
 #include "workflows/verify.h"
 
+#include <algorithm>
+
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/checksum_line.h"
@@ -19,15 +21,6 @@ bool IsEdgeSpace(char16_t c) {
 
 char16_t FoldHexLetter(char16_t c) {
     return (c >= u'A' && c <= u'F') ? char16_t(c - u'A' + u'a') : c;
-}
-
-bool IsHexadecimal(std::u16string_view text) {
-    for (const char16_t c : text) {
-        const char16_t folded = FoldHexLetter(c);
-        if (!((folded >= u'0' && folded <= u'9') || (folded >= u'a' && folded <= u'f')))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -81,32 +74,38 @@ void OnCheck() {
     }
     const std::u16string noMatch = u"This checksum does not match for " + path;
     const std::u16string given = GetWidgetText(StringExpected);
-    const std::u16string expected = ChecksumToCompare(given);
-    // A digest text is hexadecimal of its algorithm's fixed length, so only the attempts of the
-    // checksum's length can match it, and a text of no such length or with other characters
-    // matches none: its verdict needs no read of the file.
-    const std::vector<VerifyAttempt> ofItsLength = AttemptsOfLength(expected.size());
-    const std::vector<VerifyAttempt> attempts =
-        IsHexadecimal(expected) ? ofItsLength : std::vector<VerifyAttempt>();
-    if (attempts.empty()) {
+    // A checksum line is reduced to its checksum, and its tag, if any, names the one digest
+    // that may match. Only the attempts of the checksum's length are made: a text of no such
+    // length or with other characters matches none, and its verdict needs no read of the file.
+    const CheckPlan plan = PlanCheck(given);
+    if (plan.attempts.empty()) {
         ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
         // A text of a digest's length was still compared as that digest, and is said to be.
-        SetStatusText(GetStatusText() +
-                      VerifyStatusNotes(given, path, false, !ofItsLength.empty()));
+        const bool ofALength = !AttemptsOfLength(plan.checksum.size()).empty();
+        SetStatusText(GetStatusText() + VerifyStatusNotes(given, path, false, ofALength));
         return;
     }
     std::vector<DigestRequest> requests;
-    for (const VerifyAttempt& attempt : attempts)
+    for (const VerifyAttempt& attempt : plan.attempts)
         requests.push_back({attempt.algorithm, attempt.bits});
     StartChecksumJob(
         FileToOpen(GetWidgetPath(StringCheckFile)), std::move(requests), u"Checking",
-        [attempts, expected, given, path, noMatch](const DigestMultiResult& result) {
+        [plan, given, path, noMatch](const DigestMultiResult& result) {
             bool matched = false;
-            for (std::size_t i = 0; i < attempts.size() && i < result.digests.size(); ++i) {
-                matched = VerifyWith(WidenAscii(attempts[i].name), expected,
-                                     WidenAscii(result.digests[i]));
-                if (matched)
-                    break;
+            std::vector<VerifyAttempt> matchedOthers;
+            for (std::size_t i = 0; i < plan.attempts.size() && i < result.digests.size(); ++i) {
+                const VerifyAttempt& attempt = plan.attempts[i];
+                const bool allowed =
+                    std::any_of(plan.allowed.begin(), plan.allowed.end(),
+                                [&](const VerifyAttempt& a) { return a.name == attempt.name; });
+                if (!allowed) {
+                    if (ChecksumTextMatches(plan.checksum, WidenAscii(result.digests[i])))
+                        matchedOthers.push_back(attempt);
+                    continue;
+                }
+                if (!matched)
+                    matched = VerifyWith(WidenAscii(attempt.name), plan.checksum,
+                                         WidenAscii(result.digests[i]));
             }
             if (!matched)
                 ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
@@ -115,8 +114,9 @@ void OnCheck() {
                 SetStatusText(GetStatusText() + u" (cannot read it" +
                               (reason.empty() ? std::u16string() : u": " + reason) + u")");
             }
-            SetStatusText(GetStatusText() +
-                          VerifyStatusNotes(given, path, matched, result.outcome == DIGEST_DONE));
+            SetStatusText(GetStatusText() + VerifyStatusNotes(given, path, matched,
+                                                              result.outcome == DIGEST_DONE,
+                                                              matchedOthers));
         });
 }
 
