@@ -76,6 +76,7 @@ CheckPlan PlanCheck(std::u16string_view expected) {
         plan.allowed = plan.attempts;
         return plan;
     }
+    plan.tagged = true;
     SumsLine read;
     read.checksum = Utf8Of(plan.checksum);
     read.tag = Utf8Of(line->tag);

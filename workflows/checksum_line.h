@@ -16,7 +16,7 @@ struct ChecksumLine {
     std::u16string checksum;    // the hexadecimal digits, as the line writes them
     std::u16string name;        // the file name, escapes resolved
     std::u16string writtenName; // the file name as the line writes it
-    std::u16string tag;         // the algorithm tag as written; empty for untagged lines
+    std::u16string tag = {};    // the algorithm tag as written; empty for untagged lines
     SumsLineForm form = SumsLineForm::Gnu;
 };
 
@@ -41,6 +41,7 @@ struct CheckPlan {
     // tell the user that the checksum is one of them.
     std::vector<VerifyAttempt> allowed;
     std::u16string tagProblem; // why a tag allows none, for the notes
+    bool tagged = false;       // the text is a line with an algorithm tag
 };
 CheckPlan PlanCheck(std::u16string_view expected);
 

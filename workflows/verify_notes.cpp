@@ -81,7 +81,7 @@ std::u16string VerifyStatusNotes(std::u16string_view expected, std::u16string_vi
     if (!matched) {
         add(HiddenCharacterNote(expected));
         if (digestsMade && matchedOthers.empty())
-            add(NearMissNote(plan.allowed));
+            add(NearMissNote(plan.tagged ? plan.allowed : AttemptsOfLength(plan.checksum.size())));
     }
     return notes;
 }
