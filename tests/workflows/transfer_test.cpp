@@ -301,9 +301,13 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
         {"over the file field", Over::CreateFileEdit, md5, md5, "MD5"},
         {"not a checksum", Over::Window, QStringLiteral(" hello "), QStringLiteral("hello"),
          nullptr},
-        // Longer than a line edit keeps by default: cut there, it would read as the checksum.
+        // A checksum line for a name that begins with blanks, as coreutils reads it.
         {"checksum and a long tail", Over::Window, crc + QString(40000, u' ') + "zzz",
-         crc + QString(40000, u' ') + "zzz", nullptr},
+         crc + QString(40000, u' ') + "zzz", "CRC32"},
+        // Longer than a line edit keeps by default: cut there, it would be no line and match
+        // nothing.
+        {"long tagged line", Over::Window, "CRC32 (" + QString(40000, u'x') + ") = " + crc,
+         "CRC32 (" + QString(40000, u'x') + ") = " + crc, "CRC32"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
