@@ -2,6 +2,7 @@
 
 #include "shell/app.h"
 #include "shell/command_line.h"
+#include "shell/sums_command.h"
 
 int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(argc, argv);
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     case CommandLineAction::Error:
         std::fputs(command.text.c_str(), stderr);
         return 2;
+    case CommandLineAction::Check:
+    case CommandLineAction::Sums:
+        return RunSumsCommandLine(command);
     case CommandLineAction::Run:
         break;
     }

@@ -1,6 +1,11 @@
 #include "shell/sums_command.h"
 
+#include "shell/command_line.h"
+#include "shell/version.h"
+
 #include <filesystem>
+
+#include "digest/registry.h"
 
 #include "workflows/sums_line.h"
 #include "workflows/sums_verify.h"
@@ -161,4 +166,22 @@ std::optional<std::vector<VerifyAttempt>> ParseAlgorithmList(std::string_view li
             return attempts;
         list.remove_prefix(comma + 1);
     }
+}
+
+int RunSumsCommandLine(const CommandLine& command) {
+    register_all_digests();
+    SumsCommandOptions options;
+    options.quiet = command.quiet;
+    options.strict = command.strict;
+    options.tag = command.tag;
+    if (command.action == CommandLineAction::Check)
+        return RunCheckCommand(kProgramName, command.files, options, stdout, stderr);
+    std::string error;
+    const std::optional<std::vector<VerifyAttempt>> algorithms =
+        ParseAlgorithmList(command.algorithms, &error);
+    if (!algorithms) {
+        std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+        return 2;
+    }
+    return RunSumsCommand(kProgramName, *algorithms, command.files, options, stdout, stderr);
 }

@@ -35,3 +35,8 @@ int RunSumsCommand(const char* program, const std::vector<VerifyAttempt>& algori
 // no digest of ours.
 std::optional<std::vector<VerifyAttempt>> ParseAlgorithmList(std::string_view list,
                                                              std::string* error);
+
+struct CommandLine;
+// Runs the --check or --sums command the command line asks for; the process's exit status.
+// Starts the digest engine itself.
+int RunSumsCommandLine(const CommandLine& command);
