@@ -7,6 +7,8 @@
 //   sums_bench [--small-files=N] [--large-mib=N] [google benchmark flags]
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +71,14 @@ bool MakeSet(Set& set, const char* name, std::size_t count, std::size_t bytes) {
     return true;
 }
 
+// CPU seconds of this process (`who` RUSAGE_SELF) or of its waited-for children.
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Runs a shell command in the set's folder; false when it failed.
 bool Shell(const Set& set, const std::string& command) {
     const std::string line = "cd '" + set.folder.string() + "' && " + command + " >/dev/null";
@@ -76,6 +86,7 @@ bool Shell(const Set& set, const std::string& command) {
 }
 
 void Ours(benchmark::State& state, const Set* set) {
+    const double cpu = CpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         SumsList list;
         std::string error;
@@ -88,20 +99,25 @@ void Ours(benchmark::State& state, const Set* set) {
         if (ok != set->names.size())
             state.SkipWithError("not every file was OK");
     }
+    state.counters["process_cpu_s"] = CpuSeconds(RUSAGE_SELF) - cpu;
 }
 
 void Sha256sum(benchmark::State& state, const Set* set) {
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         if (!Shell(*set, "sha256sum -c --quiet SHA256SUMS"))
             state.SkipWithError("sha256sum -c failed");
     }
+    state.counters["process_cpu_s"] = CpuSeconds(RUSAGE_CHILDREN) - cpu;
 }
 
 void OpensslLoop(benchmark::State& state, const Set* set) {
+    const double cpu = CpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         if (!Shell(*set, "for f in f*.bin; do openssl dgst -sha256 \"$f\"; done"))
             state.SkipWithError("openssl dgst failed");
     }
+    state.counters["process_cpu_s"] = CpuSeconds(RUSAGE_CHILDREN) - cpu;
 }
 
 std::string CpuModel() {
@@ -119,6 +135,7 @@ std::string CpuModel() {
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpu; // CPU seconds of the fastest run
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
@@ -127,8 +144,11 @@ class FastestReporter : public benchmark::ConsoleReporter {
             const std::string key = run.benchmark_name();
             const std::string name = key.substr(0, key.find('/'));
             const auto it = seconds.find(name);
-            if (it == seconds.end() || s < it->second)
+            if (it == seconds.end() || s < it->second) {
                 seconds[name] = s;
+                const auto found = run.counters.find("process_cpu_s");
+                cpu[name] = found == run.counters.end() ? 0 : found->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -165,11 +185,15 @@ int main(int argc, char** argv) {
     Shell(g_small, "cat f*.bin");
     Shell(g_large, "cat f*.bin");
 
-    for (const auto& [name, function, set] : {std::tuple{"small_ours", Ours, &g_small},
-                                              std::tuple{"small_sha256sum", Sha256sum, &g_small},
-                                              std::tuple{"large_ours", Ours, &g_large},
-                                              std::tuple{"large_openssl", OpensslLoop, &g_large}}) {
-        benchmark::RegisterBenchmark(name, function, set)
+    struct Side {
+        const char* name;
+        void (*function)(benchmark::State&, const Set*);
+        const Set* set;
+    };
+    for (const Side& side :
+         {Side{"small_ours", Ours, &g_small}, Side{"small_sha256sum", Sha256sum, &g_small},
+          Side{"large_ours", Ours, &g_large}, Side{"large_openssl", OpensslLoop, &g_large}}) {
+        benchmark::RegisterBenchmark(side.name, side.function, side.set)
             ->Iterations(1)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
@@ -181,16 +205,20 @@ int main(int argc, char** argv) {
     fs::remove_all(g_large.folder);
 
     auto& s = reporter.seconds;
+    auto& c = reporter.cpu;
     std::printf("\nCPU: %s, %u hardware threads\n", CpuModel().c_str(),
                 std::thread::hardware_concurrency());
+    // On a machine shared with other work the wall-clock ratio moves with the load; the CPU
+    // seconds say what each side costs.
     if (s.count("small_ours") && s.count("small_sha256sum"))
-        std::printf(
-            "(a) %zu files of 4 KiB: ours %.3f s, sha256sum -c %.3f s: %.2fx (target 0.30x)\n",
-            small_files, s["small_ours"], s["small_sha256sum"],
-            s["small_ours"] / s["small_sha256sum"]);
+        std::printf("(a) %zu files of 4 KiB: ours %.3f s (CPU %.3f s), sha256sum -c %.3f s (CPU "
+                    "%.3f s): %.2fx (target 0.30x)\n",
+                    small_files, s["small_ours"], c["small_ours"], s["small_sha256sum"],
+                    c["small_sha256sum"], s["small_ours"] / s["small_sha256sum"]);
     if (s.count("large_ours") && s.count("large_openssl"))
-        std::printf(
-            "(b) 4 files of %zu MiB: ours %.3f s, openssl dgst loop %.3f s: %.2fx (target 0.55x)\n",
-            large_mib, s["large_ours"], s["large_openssl"], s["large_ours"] / s["large_openssl"]);
+        std::printf("(b) 4 files of %zu MiB: ours %.3f s (CPU %.3f s), openssl dgst loop %.3f s "
+                    "(CPU %.3f s): %.2fx (target 0.55x)\n",
+                    large_mib, s["large_ours"], c["large_ours"], s["large_openssl"],
+                    c["large_openssl"], s["large_ours"] / s["large_openssl"]);
     return 0;
 }

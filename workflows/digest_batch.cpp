@@ -17,8 +17,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
-// Files looked at for the total between two looks at the finished ones.
-constexpr std::size_t kSizesPerRound = 512;
+// How often the caller looks for finished items.
+constexpr auto kCollectInterval = std::chrono::milliseconds(20);
+// Up to this many files, their sizes are looked up for the progress's total; beyond it, the
+// total is reckoned from the files done so far, as one more look per file would cost a good
+// part of what a small file takes.
+constexpr std::size_t kSizedItems = 1000;
 
 DigestMultiResult Failed(DigestOutcome outcome, int error, std::size_t requests) {
     DigestMultiResult result;
@@ -205,11 +209,10 @@ void Work(Run& run) {
         if (index >= run.items.size())
             break;
         DigestMultiResult result = DigestItem(run, run.items[index], buffer);
-        {
-            std::lock_guard lock(run.mutex);
-            run.ready.emplace(index, std::move(result));
-        }
-        run.finished.notify_all();
+        // The caller looks for finished items a few times a second; waking it for each of
+        // thousands of small files would cost more than digesting them.
+        std::lock_guard lock(run.mutex);
+        run.ready.emplace(index, std::move(result));
     }
     {
         std::lock_guard lock(run.mutex);
@@ -251,7 +254,15 @@ void DigestBatch(std::span<const BatchItem> items, const BatchDone& done,
     BatchProgress state;
     state.items = items.size();
     int64_t sizes = 0;
-    std::size_t sized = 0;
+    if (items.size() <= kSizedItems) {
+        for (const BatchItem& item : items) {
+            std::error_code error;
+            const auto size =
+                item.requests.empty() ? 0 : std::filesystem::file_size(item.path, error);
+            if (!error)
+                sizes += static_cast<int64_t>(size);
+        }
+    }
     std::size_t nextToEmit = 0;
     std::unique_lock lock(run.mutex);
     for (;;) {
@@ -265,32 +276,23 @@ void DigestBatch(std::span<const BatchItem> items, const BatchDone& done,
         }
         if (run.workersLeft == 0 && run.ready.empty())
             break;
-        lock.unlock();
-        // Meanwhile the total is made up from the files' sizes, a round at a time.
-        for (std::size_t n = 0; n < kSizesPerRound && sized < items.size(); ++n, ++sized) {
-            std::error_code error;
-            if (!items[sized].requests.empty()) {
-                const auto size = std::filesystem::file_size(items[sized].path, error);
-                if (!error)
-                    sizes += static_cast<int64_t>(size);
-            }
-        }
         const Clock::time_point now = Clock::now();
         if (progress && now - lastReport >= kProgressInterval) {
             lastReport = now;
             state.itemsDone = nextToEmit;
             state.bytesDone = run.bytesDone.load(std::memory_order_relaxed);
-            state.bytesTotal = sized == items.size() ? std::max(sizes, state.bytesDone) : -1;
+            if (items.size() <= kSizedItems)
+                state.bytesTotal = std::max(sizes, state.bytesDone);
+            else if (nextToEmit > 0)
+                state.bytesTotal = std::max<int64_t>(
+                    state.bytesDone,
+                    int64_t(double(state.bytesDone) / double(nextToEmit) * double(items.size())));
             state.seconds = std::chrono::duration<double>(now - start).count();
+            lock.unlock();
             progress(state);
+            lock.lock();
         }
-        lock.lock();
-        if (sized < items.size())
-            continue;
-        run.finished.wait_for(lock, kProgressInterval, [&] {
-            return run.workersLeft == 0 ||
-                   (!run.ready.empty() && run.ready.begin()->first == nextToEmit);
-        });
+        run.finished.wait_for(lock, kCollectInterval, [&] { return run.workersLeft == 0; });
     }
     lock.unlock();
     for (std::thread& thread : threads)

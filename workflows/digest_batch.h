@@ -26,7 +26,7 @@ struct BatchProgress {
     std::size_t itemsDone = 0;
     std::size_t items = 0;
     int64_t bytesDone = 0;
-    int64_t bytesTotal = -1; // -1 until every file was looked at
+    int64_t bytesTotal = -1; // -1 while unknown; for a long list, reckoned from the files done
     double seconds = 0;      // since the run began
 };
 
