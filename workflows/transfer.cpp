@@ -6,6 +6,7 @@
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
 #include "workflows/verify.h"
 
 std::u16string BuildChecksumReport() {
@@ -37,6 +38,12 @@ void OnDragChecksum(WidgetId image) {
 }
 
 void OnDrop(const DropData& drop) {
+    // A sums file dropped on the checksum field is checked in a window of its own, and the main
+    // window stays as it was.
+    if (drop.onChecksumField && drop.files.size() == 1 &&
+        CheckDroppedSumsFile(drop.nativeFiles.size() == 1 ? drop.nativeFiles[0]
+                                                          : LocalFilePath(drop.files[0])))
+        return;
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
     SetWidgetText(StringExpected, std::u16string());
     // File managers offer a dropped file as text too (its URL); the files are what was meant.

@@ -10,6 +10,7 @@
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
 #include "workflows/verify_attempts.h"
 #include "workflows/verify_notes.h"
 
@@ -66,6 +67,9 @@ void OnCheck() {
     // The latest request wins over a pass still running.
     CancelChecksumJob();
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
+    // Several checksum lines are a sums file: they go to a results window of their own.
+    if (CheckSumsLines(GetWidgetText(StringExpected)))
+        return;
     // The file shown on this tab; the Create tab's field shows the same one.
     const std::u16string path = GetWidgetText(StringCheckFile);
     if (path.empty()) {

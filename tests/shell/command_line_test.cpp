@@ -323,9 +323,10 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
     const Outcome sums = RunProgram({"--sums", "sha256,sha512", "."}, d, 30000);
     EXPECT_EQ(sums.status, 0);
     std::ofstream(dir / "ours") << sums.out;
-    EXPECT_EQ(RunShell("grep -c . ours", d).out, "23\n"); // 11 files (3 written above) x 2
-    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "11\n");
-    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "11\n");
+    // 12 files (the 8 above and 4 sums files), two lines each.
+    EXPECT_EQ(RunShell("grep -c . ours", d).out, "24\n");
+    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
+    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
     std::filesystem::remove_all(dir);
 }
 
