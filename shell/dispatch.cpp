@@ -13,6 +13,7 @@
 #include "workflows/checksum_job.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
 
@@ -118,6 +119,7 @@ constexpr CommandRoute kCommandRoutes[] = {
     {ToolNewChecksum, [](const UiEvent&) { OnNewChecksum(); }},
     // Works also while ButtonCopySelected is still disabled.
     {ToolClipboard, [](const UiEvent&) { OnCopySelected(); }},
+    {MenuVerifySums, [](const UiEvent&) { OnVerifySumsFile(); }},
 };
 
 // ---- The other event kinds ------------------------------------------------------------------

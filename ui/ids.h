@@ -92,8 +92,9 @@ enum CommandId : int {
     ToolHelp = 5,
     ToolAbout = 6,
     ToolQuit = 7,
+    MenuVerifySums = 8,
 };
-inline constexpr int COMMAND_COUNT = 8;
+inline constexpr int COMMAND_COUNT = 9;
 
 enum ImageId : int {
     ImageArrow = 0,
