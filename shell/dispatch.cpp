@@ -120,6 +120,7 @@ constexpr CommandRoute kCommandRoutes[] = {
     // Works also while ButtonCopySelected is still disabled.
     {ToolClipboard, [](const UiEvent&) { OnCopySelected(); }},
     {MenuVerifySums, [](const UiEvent&) { OnVerifySumsFile(); }},
+    {MenuCreateSums, [](const UiEvent&) { OnCreateSumsFile(); }},
 };
 
 // ---- The other event kinds ------------------------------------------------------------------

@@ -392,6 +392,7 @@ inline constexpr MenuItemRow kMenuItems[] = {
     {0, ToolNewChecksum, "New Checksum\tControl + N", "Ctrl+N", false},
     {0, ToolClipboard, "To Clipboard", nullptr, false},
     {0, MenuVerifySums, "Verify Sums File...\tControl + O", "Ctrl+O", true},
+    {0, MenuCreateSums, "Create Sums File...\tControl + Shift + S", "Ctrl+Shift+S", false},
     {0, MenuQuit, "Quit\tControl + Q", "Ctrl+Q", true},
     {1, ToolOnTop, "On Top", nullptr, false},
     {2, MenuAbout, "About...", nullptr, false},

@@ -93,8 +93,9 @@ enum CommandId : int {
     ToolAbout = 6,
     ToolQuit = 7,
     MenuVerifySums = 8,
+    MenuCreateSums = 9,
 };
-inline constexpr int COMMAND_COUNT = 9;
+inline constexpr int COMMAND_COUNT = 10;
 
 enum ImageId : int {
     ImageArrow = 0,

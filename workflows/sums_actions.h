@@ -6,6 +6,21 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "ui/sums_dialog.h"
+
+// File > Create Sums File... (Ctrl+Shift+S): asks which files or folder, which digests
+// (SHA-256 unless the user picks others), which form and where, then writes the sums file(s)
+// in a results window: GNU form, one file per digest (SHA256SUMS, SHA512SUMS, ... beside the
+// one the user named); BSD form, every digest in the one file.
+void OnCreateSumsFile();
+// What the Create dialog shows for a choice: "12 files in 3 folders, 1 left out".
+std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen);
+// Where a choice is saved unless the user says otherwise: in the folder chosen (or the folder
+// of the first file chosen), named for the first digest in GNU form (SHA256SUMS), CHECKSUMS in
+// BSD form.
+std::filesystem::path DefaultSumsOutput(const SumsCreateRequest& request);
 
 // File > Verify Sums File... (Ctrl+O): asks for the sums file and checks it, names relative to
 // its folder. A file that cannot be read is said so in the status text.

@@ -1,5 +1,7 @@
 #include "tests/plain/memory_ui.h"
 
+#include "ui/sums_dialog.h"
+
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -244,4 +246,8 @@ void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
         return;
     source->Start({});
     g_results.push_back(std::move(source));
+}
+
+bool AskSumsCreation(SumsCreateRequest*, const SumsCreateHelp&) {
+    return false; // the in-memory window has no such dialog: as if cancelled
 }

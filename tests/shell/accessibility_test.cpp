@@ -275,8 +275,8 @@ TEST_F(ShellTest, MenusHoldEveryToolbarCommandThatCanRun) {
         items << QStringLiteral("|");
     }
     EXPECT_EQ(items.join(QLatin1Char(',')),
-              "New Checksum\tControl + N,To Clipboard,-,Verify Sums File...\tControl + "
-              "O,-,Quit\tControl + Q,|,On Top,|,About...,|");
+              "New Checksum\tControl + N,To Clipboard,-,Verify Sums File...\tControl + O,Create "
+              "Sums File...\tControl + Shift + S,-,Quit\tControl + Q,|,On Top,|,About...,|");
     EXPECT_EQ(menus[0]->menu()->actions().last(), CommandAction(MenuQuit));
     EXPECT_EQ(menus[2]->menu()->actions().last(), CommandAction(MenuAbout));
 }

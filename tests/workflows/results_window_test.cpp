@@ -9,10 +9,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "digest/file_io_test_hook.h"
 #include "tests/workflows/ui_support.h"
@@ -152,6 +156,43 @@ TEST_F(ResultsWindowTest, SeveralLinesInTheChecksumFieldAreASumsFile) {
     EXPECT_EQ(window->windowTitle(), "Pasted lines - Results");
     EXPECT_EQ(Part<QLabel>(window, "ResultsSummary")->text(), "1 OK, 1 failed, 1 missing");
     EXPECT_TRUE(GetWidgetText(TextVerifyResult).empty());
+}
+
+// Create Sums File: a folder chosen in the dialog, SHA-256 and SHA-512 ticked; the run writes
+// SHA256SUMS and SHA512SUMS beside each other, and coreutils checks both.
+TEST_F(ResultsWindowTest, CreateSumsFileWritesWhatCoreutilsChecks) {
+    MakeFile("a.txt", kBytes);
+    MakeFile("b c.txt", kBytes + "2");
+    QDir(dir_.path()).mkpath("sub");
+    MakeFile("sub/d.txt", kBytes + "3");
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        auto* chosen = Part<QLineEdit>(dialog, "SumsCreateChosen");
+        chosen->setText(dir_.path());
+        emit chosen->editingFinished();
+        EXPECT_EQ(Part<QLabel>(dialog, "SumsCreateCount")->text(), "3 files in 2 folders");
+        EXPECT_EQ(Part<QLineEdit>(dialog, "SumsCreateOutput")->text(), dir_.filePath("SHA256SUMS"));
+        Part<QCheckBox>(dialog, "SumsCreateDigest5")->setChecked(true); // SHA-2 512
+        QTest::mouseClick(Part<QPushButton>(dialog, "SumsCreateOk"), Qt::LeftButton);
+    });
+    OnCreateSumsFile();
+    ASSERT_TRUE(asked);
+    QWidget* window = ResultsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(RunEnds(window));
+    EXPECT_EQ(Part<QLabel>(window, "ResultsSummary")->text(),
+              "3 written to SHA256SUMS, SHA512SUMS");
+    for (const char* tool :
+         {"sha256sum -c --quiet SHA256SUMS", "sha512sum -c --quiet SHA512SUMS"}) {
+        QProcess check;
+        check.setWorkingDirectory(dir_.path());
+        check.start("sh", {"-c", tool});
+        ASSERT_TRUE(check.waitForFinished(30000));
+        EXPECT_EQ(check.exitCode(), 0) << tool;
+    }
 }
 
 } // namespace
