@@ -61,6 +61,8 @@ class PassFile {
                 return DIGEST_NOT_A_FILE;
             case DIGEST_IO_CHANGED:
                 return DIGEST_CHANGED;
+            case DIGEST_IO_OPEN_FOR_WRITING:
+                return DIGEST_OPEN_FOR_WRITING;
             case ENOENT:
                 return DIGEST_MISSING;
             case EACCES:
@@ -79,9 +81,23 @@ class PassFile {
         return digest_io_read(file_, buffer, size, error);
     }
 
-    // After the last read: whether the file is still what was opened and `bytes_read` long.
-    bool unchanged(int64_t bytes_read) const {
-        return digest_io_unchanged(file_, 0, -1, bytes_read);
+    // Why read() gave -1: a writer turned up (no system error then), or the read failed.
+    static DigestOutcome read_failure(int* error) {
+        if (*error != DIGEST_IO_OPEN_FOR_WRITING) {
+            return DIGEST_READ_FAILED;
+        }
+        *error = 0;
+        return DIGEST_OPEN_FOR_WRITING;
+    }
+
+    // After the last read: DIGEST_DONE when the file is still what was opened and
+    // `bytes_read` long, otherwise what was seen.
+    DigestOutcome check(int64_t bytes_read) const {
+        int code = 0;
+        if (digest_io_unchanged(file_, 0, -1, bytes_read, &code)) {
+            return DIGEST_DONE;
+        }
+        return code == DIGEST_IO_OPEN_FOR_WRITING ? DIGEST_OPEN_FOR_WRITING : DIGEST_CHANGED;
     }
 
   private:
@@ -554,7 +570,7 @@ DigestOutcome read_pieces(PassFile& file, Ring& ring, const std::vector<Job*>& i
         // The slot is the reader's alone until it is published again.
         const int64_t delivered = file.read(ring.bytes[slot], DIGEST_READ_CHUNK, error);
         if (delivered < 0) {
-            return DIGEST_READ_FAILED;
+            return PassFile::read_failure(error);
         }
         const bool last = delivered != DIGEST_READ_CHUNK;
         {
@@ -659,8 +675,8 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
         result.outcome = DIGEST_CANCELLED;
     }
     // The file is read to its end: only now can a change while it was read show.
-    if (result.outcome == DIGEST_DONE && !file.unchanged(result.bytes_read)) {
-        result.outcome = DIGEST_CHANGED;
+    if (result.outcome == DIGEST_DONE) {
+        result.outcome = file.check(result.bytes_read);
     }
 
     if (result.outcome == DIGEST_DONE) {

@@ -32,6 +32,14 @@ inline constexpr int DIGEST_IO_NOT_A_FILE = -1;
 // the open (digest_io_open), or the file changed while it was read (digest_io_unchanged).
 inline constexpr int DIGEST_IO_CHANGED = -2;
 
+// Another program holds the file open for writing (digest_io_open), or opened it for writing
+// while it was read (digest_io_read, digest_io_unchanged). A writer can change the contents in
+// ways that leave no trace in the file's status (a shared writable mapping whose pages are
+// already dirty changes neither size nor time stamps), so bytes read while one is present
+// cannot be vouched for. Only given where the system lets the reader shut writers out for the
+// time of the read (see digest_io_open); elsewhere writers go unseen.
+inline constexpr int DIGEST_IO_OPEN_FOR_WRITING = -3;
+
 // A time stamp of the file as the operating system reports it.
 struct DigestIoTime {
     int64_t seconds = 0;
@@ -50,15 +58,27 @@ struct DigestIoFile {
     int64_t size = 0;      // in bytes; for a block device its length, not the status field
     DigestIoTime modified; // last change of the contents
     DigestIoTime changed;  // last change of the contents or of any attribute
+    // No other program can open the file for writing while it is open here, and none had it
+    // open for writing when it was opened: its contents stay as they are until an attempt to
+    // open it for writing is seen (digest_io_read and digest_io_unchanged then fail).
+    bool writers_shut_out = false;
+    // The contents are made as they are read (/proc, /sys and their like): the size field says
+    // nothing about their length, and two reads may differ.
+    bool made_when_read = false;
 };
 
 // Looks at `path` and opens it for reading. Only regular files and block devices are opened;
 // anything else is refused without being opened (DIGEST_IO_NOT_A_FILE), and opening never
 // waits for a writer. The opened file must be the very file that was looked at, still of an
-// accepted kind; otherwise it is closed again (DIGEST_IO_CHANGED). On success `*file` holds the
-// descriptor and the file's identity, size and time stamps, and reading starts at offset 0.
-// On failure nothing is left open and `*error` (when given) says why: an errno value from
-// looking at or opening the path (ENOENT, EACCES, ...), or one of the two codes above.
+// accepted kind; otherwise it is closed again (DIGEST_IO_CHANGED). Where the system lets the
+// user shut writers out for the time of the read, that is done (`writers_shut_out`), and a file
+// that another program holds open for writing is refused (DIGEST_IO_OPEN_FOR_WRITING).
+// Elsewhere a file whose change time lies in the current time-stamp tick is looked at again
+// once the tick is over (see digest_io_unchanged), DIGEST_IO_CHANGED if it changed meanwhile. On
+// success `*file` holds the descriptor and the file's identity, size and time stamps, and
+// reading starts at offset 0. On failure nothing is left open and `*error` (when given) says
+// why: an errno value from looking at or opening the path (ENOENT, EACCES, ...), or one of the
+// codes above.
 bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file, int* error = nullptr);
 
 // Moves to `offset` bytes from the start. An offset past the end succeeds and leaves nothing to
@@ -67,7 +87,9 @@ bool digest_io_seek(const DigestIoFile& file, int64_t offset, int* error = nullp
 
 // Reads until `size` bytes have arrived or the file ends. Returns the number of bytes read
 // (0 to `size`; fewer than `size` only at the end of the file), or -1 when the read failed,
-// with the errno value in `*error`.
+// with the errno value in `*error`, or DIGEST_IO_OPEN_FOR_WRITING once another program has
+// tried to open a file whose writers were shut out for writing: the reader then lets go at
+// once, so that the other program waits no longer than one read.
 int64_t digest_io_read(const DigestIoFile& file, uint8_t* buffer, uint32_t size,
                        int* error = nullptr);
 
@@ -75,17 +97,29 @@ int64_t digest_io_read(const DigestIoFile& file, uint8_t* buffer, uint32_t size,
 // its size at open gives for the range read. The range is given as to digest_file: `offset`
 // 0 or below is the start, `length` -1 means to the end. False means the bytes read are not
 // the contents of one version of the file, and no digest may be made of them: `*error` is
-// DIGEST_IO_CHANGED, or an errno value when the file could not be looked at again.
+// DIGEST_IO_CHANGED, DIGEST_IO_OPEN_FOR_WRITING, or an errno value when the file could not be
+// looked at again.
 //
-// Compared: the size, the modification time and the change time (which moves with every
-// change of contents or attributes, also one that sets the modification time back), and the
-// count of bytes read. Not compared: the access time, so files that others merely read are
-// unaffected. Limits: time stamps have a granularity of their own (Linux takes them from a
-// clock that advances every few milliseconds; FAT keeps 2 seconds), so a change that keeps
-// the size and falls within the same tick as the change before it, seen at open, leaves both
-// times as they were and cannot be seen here. A size that is 0 at open and still 0 now is not
-// held against the bytes read: pseudo-files such as those of /proc report 0 and make their
-// contents when read.
+// Compared: whether writers stayed shut out (where they were), the size, the modification time
+// and the change time (which moves with every change of contents or attributes, also one that
+// sets the modification time back), and the count of bytes read. Not compared: the access
+// time, so files that others merely read are unaffected. For contents made when read (see
+// DigestIoFile) the size is not held against the bytes read.
+//
+// What stays unseen:
+// - With writers shut out, only changes made outside this system's file layer: another machine
+//   writing to a shared disk or a network file system's server, a virtual machine's host
+//   writing a shared folder, the server of a user-space file system changing what it serves,
+//   writes to the block device beneath the file system.
+// - Without (a file the user may not take a lease on, or a file system without leases), also
+//   every change that leaves the status as it was: a writer through a shared writable mapping
+//   whose pages are already dirty (the page is only marked again after the system has written
+//   it back, so no time stamp moves), and a change that keeps the size and falls within the
+//   time-stamp tick of the change seen at open. Linux took time stamps from a clock advancing
+//   every few milliseconds (4 ms on Debian 12's 6.1) until 6.13, which gives a change after a
+//   look at the file a stamp of its own on ext4, XFS, Btrfs and tmpfs; FAT keeps 2 seconds.
+//   digest_io_open waits for the tick to pass when the file changed within it, so this is
+//   left to file systems whose granularity the change time's digits do not betray.
 bool digest_io_unchanged(const DigestIoFile& file, int64_t offset, int64_t length,
                          int64_t bytes_read, int* error = nullptr);
 

@@ -19,3 +19,9 @@ using DigestIoTestHook = std::function<void(DigestIoTestPoint point)>;
 
 // Installs `hook` for every file until it is replaced; an empty function removes it.
 void digest_io_set_test_hook(DigestIoTestHook hook);
+
+// Whether the file layer shuts writers out where the system lets it (file_io.h): on unless a
+// test turns it off to reach the comparisons made without. A test that changes the file from
+// the hook while writers are shut out must open it with O_NONBLOCK: an ordinary open for
+// writing waits for the reader to let go, and the reader is the thread running the hook.
+void digest_io_set_test_shut_out_writers(bool shut_out);

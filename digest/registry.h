@@ -87,6 +87,10 @@ enum DigestOutcome : int32_t {
     DIGEST_OPEN_FAILED,   // the file could not be opened for another reason (see error)
     DIGEST_READ_FAILED,   // a read failed part-way (or no memory for the read buffers)
     DIGEST_CHANGED,       // the file changed while it was read, or was swapped as it was opened
+    // Another program holds the file open for writing, or opened it for writing while it was
+    // read: it could change the contents without a trace. Given only where writers can be
+    // shut out (on Linux: the user's own files, or with CAP_LEASE, on local file systems).
+    DIGEST_OPEN_FOR_WRITING,
 };
 
 // What digest_file_multi returns.

@@ -311,6 +311,8 @@ std::u16string UnreadableReason(const DigestMultiResult& result) {
         return u"not a regular file";
     case DIGEST_CHANGED:
         return u"the file changed while it was read";
+    case DIGEST_OPEN_FOR_WRITING:
+        return u"another program has the file open for writing";
     default:
         return FromUtf8(result.error_text);
     }

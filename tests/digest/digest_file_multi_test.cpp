@@ -3,17 +3,21 @@
 // ThreadSanitizer build.
 #include "digest_test_support.h"
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -148,6 +152,106 @@ TEST_F(DigestFileMulti, ConcurrentCalls) {
     const DigestMultiResult second = digest_file_multi(path, requests);
     EXPECT_EQ(first.get().digests, second.digests);
     EXPECT_EQ(second.digests[0], digest_file(path, requests[0].algorithm, requests[0].bits));
+}
+
+// Files whose size field is not their length (procfs says 0, sysfs 4096) give the digest of
+// the bytes read, as read by anyone else.
+TEST_F(DigestFileMulti, PseudoFilesGiveTheDigestOfTheBytesRead) {
+    const std::vector<DigestRequest> requests = {{DIGEST_SHA2, 256}, {DIGEST_MD5, 0}};
+    int tried = 0;
+    for (const char* path : {"/proc/version", "/sys/devices/system/cpu/possible",
+                             "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            continue;
+        }
+        ++tried;
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        const Bytes bytes(text.begin(), text.end());
+        ASSERT_FALSE(bytes.empty()) << path;
+        const DigestMultiResult result = digest_file_multi(path, requests);
+        EXPECT_EQ(result.outcome, DIGEST_DONE) << path;
+        EXPECT_EQ(result.digests[0], reference_hex(digest_case("sha256"), bytes)) << path;
+        EXPECT_EQ(result.digests[1], reference_hex(digest_case("md5"), bytes)) << path;
+        EXPECT_EQ(result.bytes_read, static_cast<int64_t>(bytes.size())) << path;
+        EXPECT_EQ(digest_file(path, DIGEST_SHA2, 256), result.digests[0]) << path;
+    }
+    if (tried == 0) {
+        GTEST_SKIP() << "neither /proc nor /sys is mounted here";
+    }
+}
+
+// A program writing the file all the while, through a shared writable mapping whose pages
+// stay dirty (which moves neither the size nor a time stamp) or through pwrite: never a
+// digest. With writers shut out, the writer is seen at once; with only the file's status to
+// go by, pwrite's changes show, the mapping's stay unseen (file_io.h), so the mapping is not
+// tried there.
+TEST_F(DigestFileMulti, ConcurrentWriterNeverGivesADigest) {
+    if (!leases_available(dir_)) {
+        GTEST_SKIP() << "no leases in " << dir_;
+    }
+    const int64_t size = 3 * kPiece + 5;
+    const std::vector<DigestRequest> requests = {{DIGEST_SHA2, 256}, {DIGEST_SHA3, 256}};
+    for (const bool mapping : {true, false}) {
+        const auto path = dir_ / "written";
+        write_file(path, random_bytes(static_cast<size_t>(size), 8));
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        uint8_t* mapped = nullptr;
+        if (mapping) {
+            void* region = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE,
+                                  MAP_SHARED, fd, 0);
+            ASSERT_NE(region, MAP_FAILED);
+            mapped = static_cast<uint8_t*>(region);
+        }
+        std::atomic<bool> stop{false};
+        std::atomic<int64_t> writes{0};
+        std::thread writer([&] {
+            uint64_t state = 1;
+            for (; !stop.load(); writes.fetch_add(1)) {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                const int64_t at =
+                    static_cast<int64_t>((state >> 20) % static_cast<uint64_t>(size));
+                const auto byte = static_cast<uint8_t>(state >> 56);
+                if (mapped != nullptr) {
+                    *static_cast<volatile uint8_t*>(mapped + at) = byte;
+                } else {
+                    EXPECT_EQ(::pwrite(fd, &byte, 1, at), 1);
+                }
+            }
+        });
+        const char* what = mapping ? "mapping" : "pwrite";
+        for (int run = 0; run < 3; ++run) {
+            const DigestMultiResult result = digest_file_multi(path, requests);
+            EXPECT_EQ(result.outcome, DIGEST_OPEN_FOR_WRITING) << what;
+            expect_all_empty(result, requests.size(), what);
+            EXPECT_EQ(digest_file(path, DIGEST_SHA2, 256), "") << what;
+        }
+        if (!mapping) {
+            // However the threads are scheduled, the writer writes while the file is read.
+            ScopedDigestIoHook hook([&](DigestIoTestPoint point) {
+                if (point == DIGEST_IO_BEFORE_READ) {
+                    const int64_t before = writes.load();
+                    while (writes.load() < before + 2) {
+                        std::this_thread::yield();
+                    }
+                }
+            });
+            const ScopedShutOutWriters status_only(false);
+            for (int run = 0; run < 3; ++run) {
+                const DigestMultiResult result = digest_file_multi(path, requests);
+                EXPECT_EQ(result.outcome, DIGEST_CHANGED) << what << ", status only";
+                expect_all_empty(result, requests.size(), what);
+                EXPECT_EQ(digest_file(path, DIGEST_SHA2, 256), "") << what << ", status only";
+            }
+        }
+        stop.store(true);
+        writer.join();
+        if (mapped != nullptr) {
+            ::munmap(mapped, static_cast<size_t>(size));
+        }
+        ::close(fd);
+    }
 }
 
 // ---- Files that cannot be read ------------------------------------------------------------

@@ -382,59 +382,177 @@ TEST_F(DigestFileTest, ReadFailingPartWayGivesEmptyText) {
 
 constexpr int64_t kChangingSize = 2 * kMiB + kMiB / 2; // read in three pieces
 
-// Each change is made by the file layer's test hook at an exact point of digest_file's reading
-// (before the second piece, and before the final check), so nothing depends on timing.
-TEST_F(DigestFileTest, FileChangedWhileReadGivesEmptyText) {
-    using Change = std::function<void(const std::filesystem::path&)>;
+// Opens the file for writing as a program that must not wait would: while the reader shuts
+// writers out, the open fails (-1), and the reader has been told.
+int open_for_writing(const std::filesystem::path& path, int flags = 0) {
+    return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | flags);
+}
+
+// A writer that holds the file open, and mapped shared and writable with its first page dirty,
+// from before the reading starts.
+struct HeldWriter {
+    int fd = -1;
+    uint8_t* mapped = nullptr;
+};
+
+// Each change is made through the file layer's test hook at an exact point of the reading
+// (before the second piece, and before the final check), so nothing depends on timing; through
+// digest_file and digest_file_multi, with writers shut out as the system allows and with only
+// the file's status to go by. A change is never reported as done: with writers shut out, every
+// open for writing shows; without, every change but a writer's through a mapping whose pages
+// are already dirty (a limit, not asserted).
+TEST_F(DigestFileTest, ChangesWhileReadAreNeverDone) {
+    enum Seen { DONE, CHANGED, WRITER, UNSEEN };
+    using Change = std::function<void(const std::filesystem::path&, HeldWriter&)>;
     const auto resize = [](int64_t size) {
-        return [size](const std::filesystem::path& path) {
-            std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+        return [size](const std::filesystem::path& path, HeldWriter&) {
+            const int fd = open_for_writing(path);
+            if (fd >= 0) {
+                EXPECT_EQ(::ftruncate(fd, size), 0);
+                ::close(fd);
+            }
         };
     };
-    const auto append = [](const std::filesystem::path& path) {
-        std::ofstream(path, std::ios::binary | std::ios::app) << "appended";
+    const auto append = [](const std::filesystem::path& path, HeldWriter&) {
+        const int fd = open_for_writing(path, O_APPEND);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "appended", 8), 8);
+            ::close(fd);
+        }
     };
-    // The same size and the same change time tick: only the modification time, set far back
-    // when the file was made, shows this one.
-    const auto rewrite_in_place = [](const std::filesystem::path& path) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
+    const auto flip = [](int fd, int64_t offset) {
         uint8_t byte = 0;
-        ASSERT_EQ(::pread(fd, &byte, 1, 2 * kMiB), 1);
+        ASSERT_EQ(::pread(fd, &byte, 1, offset), 1);
         byte ^= 0xff;
-        ASSERT_EQ(::pwrite(fd, &byte, 1, 2 * kMiB), 1);
-        ::close(fd);
+        ASSERT_EQ(::pwrite(fd, &byte, 1, offset), 1);
+    };
+    const auto rewrite_at = [flip](int64_t offset) {
+        return [flip, offset](const std::filesystem::path& path, HeldWriter&) {
+            const int fd = open_for_writing(path);
+            if (fd >= 0) {
+                flip(fd, offset);
+                ::close(fd);
+            }
+        };
+    };
+    const Change nothing = [](const std::filesystem::path&, HeldWriter&) {};
+    const Change read_by_another = [](const std::filesystem::path& path, HeldWriter&) {
+        std::ifstream other(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}).size(),
+                  static_cast<size_t>(kChangingSize));
+    };
+    const Change opened_only = [](const std::filesystem::path& path, HeldWriter&) {
+        const int fd = open_for_writing(path);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    };
+    const Change held_rewrite = [flip](const std::filesystem::path&, HeldWriter& writer) {
+        flip(writer.fd, 10);
+    };
+    const Change mapped_rewrite = [](const std::filesystem::path&, HeldWriter& writer) {
+        writer.mapped[10] ^= 0xff;
     };
     struct Case {
         const char* name;
+        bool held; // a writer holds the file from before the open
         Change before_second_piece;
         Change before_check; // may be empty
+        Seen shut_out;       // with writers shut out
+        Seen status_only;    // without
     };
     const Case cases[] = {
-        {"truncated", resize(kMiB + kMiB / 2), {}},
-        {"emptied", resize(0), {}},
-        {"appended to", append, {}},
-        {"rewritten in place", rewrite_in_place, {}},
+        {"none", false, nothing, {}, DONE, DONE},
+        {"read by another", false, read_by_another, {}, DONE, DONE},
+        {"opened for writing, nothing written", false, opened_only, {}, WRITER, DONE},
+        {"truncated", false, resize(kMiB + kMiB / 2), {}, WRITER, CHANGED},
+        {"emptied", false, resize(0), {}, WRITER, CHANGED},
+        {"appended to", false, append, {}, WRITER, CHANGED},
+        // The same size and, but for the wait at open, the same time-stamp tick.
+        {"rewritten in place ahead of the reading",
+         false,
+         rewrite_at(2 * kMiB),
+         {},
+         WRITER,
+         CHANGED},
+        {"rewritten in place behind the reading", false, rewrite_at(10), {}, WRITER, CHANGED},
         // Reading stops early at the cut; the size is back when the file is looked at again,
         // possibly within the same time-stamp tick: the count of bytes read shows it.
-        {"cut short while read and grown back to its size", resize(kMiB + 10),
-         resize(kChangingSize)},
+        {"cut short while read and grown back to its size", false, resize(kMiB + 10),
+         resize(kChangingSize), WRITER, CHANGED},
+        {"held open for writing, rewritten behind the reading",
+         true,
+         held_rewrite,
+         {},
+         WRITER,
+         CHANGED},
+        {"mapped with its pages dirty, rewritten behind the reading",
+         true,
+         mapped_rewrite,
+         {},
+         WRITER,
+         UNSEEN},
     };
+    const bool leases = leases_available(dir_);
     const Bytes bytes = random_bytes(kChangingSize, 13);
-    for (const Case& c : cases) {
-        const auto path = write_file("changing", bytes);
-        const struct timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
-        int reads = 0;
-        ScopedDigestIoHook hook([&](DigestIoTestPoint point) {
-            if (point == DIGEST_IO_BEFORE_READ && ++reads == 2) {
-                c.before_second_piece(path);
-            } else if (point == DIGEST_IO_BEFORE_CHECK && c.before_check) {
-                c.before_check(path);
+    const std::string expected = reference_hex(digest_case("sha3-512"), bytes);
+    const DigestRequest request[] = {{DIGEST_SHA3, 512}};
+    for (const bool shut_out : {true, false}) {
+        if (shut_out && !leases) {
+            std::printf("No leases in %s: writers cannot be shut out there\n", dir_.c_str());
+            continue;
+        }
+        const ScopedShutOutWriters mode(shut_out);
+        for (const Case& c : cases) {
+            for (const bool multi : {false, true}) {
+                const std::string what = std::string(c.name) + (multi ? ", one pass" : "") +
+                                         (shut_out ? ", writers shut out" : ", status only");
+                const auto path = write_file("changing", bytes);
+                HeldWriter writer;
+                if (c.held) {
+                    writer.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+                    ASSERT_GE(writer.fd, 0);
+                    void* mapped = ::mmap(nullptr, kChangingSize, PROT_READ | PROT_WRITE,
+                                          MAP_SHARED, writer.fd, 0);
+                    ASSERT_NE(mapped, MAP_FAILED);
+                    writer.mapped = static_cast<uint8_t*>(mapped);
+                    // A store: the first page is dirty from here on.
+                    *static_cast<volatile uint8_t*>(writer.mapped + 10) = bytes[10];
+                }
+                const struct timespec long_ago[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), long_ago, 0), 0);
+                int reads = 0;
+                ScopedDigestIoHook hook([&](DigestIoTestPoint point) {
+                    if (point == DIGEST_IO_BEFORE_READ && ++reads == 2) {
+                        c.before_second_piece(path, writer);
+                    } else if (point == DIGEST_IO_BEFORE_CHECK && c.before_check) {
+                        c.before_check(path, writer);
+                    }
+                });
+                const Seen seen = shut_out ? c.shut_out : c.status_only;
+                if (multi) {
+                    const DigestMultiResult result = digest_file_multi(path, request);
+                    const DigestOutcome outcomes[] = {DIGEST_DONE, DIGEST_CHANGED,
+                                                      DIGEST_OPEN_FOR_WRITING};
+                    if (seen != UNSEEN) {
+                        EXPECT_EQ(result.outcome, outcomes[seen]) << what;
+                        EXPECT_EQ(result.digests[0], seen == DONE ? expected : "") << what;
+                    }
+                } else if (seen != UNSEEN) {
+                    EXPECT_EQ(digest_file(path, DIGEST_SHA3, 512), seen == DONE ? expected : "")
+                        << what;
+                } else {
+                    digest_file(path, DIGEST_SHA3, 512);
+                }
+                if (!(c.held && shut_out)) {
+                    EXPECT_GE(reads, 2) << what;
+                }
+                if (writer.mapped != nullptr) {
+                    ::munmap(writer.mapped, kChangingSize);
+                    ::close(writer.fd);
+                }
             }
-        });
-        EXPECT_EQ(digest_file(path, DIGEST_SHA3, 512), "") << c.name;
-        EXPECT_GE(reads, 2) << c.name;
+        }
     }
 }
 

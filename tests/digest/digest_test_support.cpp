@@ -6,9 +6,15 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include <stdlib.h>
@@ -131,6 +137,20 @@ std::filesystem::path vectors_dir() {
         return dir;
     }
     return ORVANE_VECTORS_DIR;
+}
+
+bool leases_available(const std::filesystem::path& dir) {
+    const auto probe = dir / ".lease-probe";
+    std::ofstream(probe) << "probe";
+    const int fd = ::open(probe.c_str(), O_RDONLY | O_CLOEXEC);
+    // The signal stands in until the owner is gone, as in the file layer.
+    const bool taken =
+        fd >= 0 && ::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    std::filesystem::remove(probe);
+    return taken;
 }
 
 void TempDirTest::SetUp() {

@@ -79,6 +79,19 @@ class ScopedDigestIoHook {
     ScopedDigestIoHook& operator=(const ScopedDigestIoHook&) = delete;
 };
 
+// Turns the file layer's shutting out of writers off (or on) for the life of the scope.
+class ScopedShutOutWriters {
+  public:
+    explicit ScopedShutOutWriters(bool shut_out) { digest_io_set_test_shut_out_writers(shut_out); }
+    ~ScopedShutOutWriters() { digest_io_set_test_shut_out_writers(true); }
+    ScopedShutOutWriters(const ScopedShutOutWriters&) = delete;
+    ScopedShutOutWriters& operator=(const ScopedShutOutWriters&) = delete;
+};
+
+// Whether a file in `dir` takes a read lease, by which the file layer shuts writers out; false
+// on file systems without leases.
+bool leases_available(const std::filesystem::path& dir);
+
 // ---- CPU tiers ----------------------------------------------------------------------------
 
 // "<operation>_<variant>" of a kernel table row, as a test name ("crc32_vpclmul_avx2").

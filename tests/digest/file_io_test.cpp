@@ -6,8 +6,10 @@
 #include "digest_test_support.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,8 +145,10 @@ TEST_F(FileIoTest, BytesReadAgainstTheSizeAtOpen) {
 
 // Changes made after the open are seen at the check, with the file's modification time set far
 // back first, so that one made within the same time-stamp tick as the file is seen too.
-// Reading by others is no change.
+// Reading by others is no change. Writers are not shut out here: these changes open the file
+// for writing and would wait for the lease; only the file's status shows them.
 TEST_F(FileIoTest, ChangesAfterTheOpenAreSeen) {
+    const ScopedShutOutWriters status_only(false);
     using Change = std::function<void(const std::filesystem::path&)>;
     struct Case {
         const char* name;
@@ -184,6 +188,68 @@ TEST_F(FileIoTest, ChangesAfterTheOpenAreSeen) {
         EXPECT_EQ(digest_io_unchanged(file, 0, -1, 3000, &error), c.unchanged) << c.name;
         EXPECT_EQ(error, c.unchanged ? 0 : DIGEST_IO_CHANGED) << c.name;
         digest_io_close(file);
+    }
+}
+
+// Writers are shut out where the system lets the user do so: a file that a writer holds open
+// is refused; one the user may not take a lease on is read with its status to go by; contents
+// made as they are read are recognised by their file system.
+TEST_F(FileIoTest, WritersShutOutWhereTheSystemAllows) {
+    if (!leases_available(dir_)) {
+        GTEST_SKIP() << "no leases in " << dir_;
+    }
+    const auto path = write_file("regular", random_bytes(3000, 7));
+    DigestIoFile file;
+    ASSERT_TRUE(digest_io_open(path, &file));
+    EXPECT_TRUE(file.writers_shut_out);
+    EXPECT_FALSE(file.made_when_read);
+    // Another reader changes nothing; an attempt to write is seen by the next read.
+    const int reader = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(reader, 0);
+    ::close(reader);
+    Bytes buffer(4000);
+    EXPECT_EQ(digest_io_read(file, buffer.data(), 100), 100);
+    EXPECT_LT(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    int error = 0;
+    EXPECT_EQ(digest_io_read(file, buffer.data(), 100, &error), -1);
+    EXPECT_EQ(error, DIGEST_IO_OPEN_FOR_WRITING);
+    EXPECT_FALSE(digest_io_unchanged(file, 0, -1, 100, &error));
+    EXPECT_EQ(error, DIGEST_IO_OPEN_FOR_WRITING);
+    // Let go of: a writer gets in at once.
+    const int writer = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    EXPECT_GE(writer, 0);
+    digest_io_close(file);
+
+    EXPECT_EQ(open_error(path), DIGEST_IO_OPEN_FOR_WRITING);
+    ::close(writer);
+
+    // Neither the owner nor allowed to take leases (root gives up CAP_LEASE for this thread).
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    bool dropped = false;
+    if (::geteuid() == 0 && ::chown(path.c_str(), 65534, 65534) == 0 &&
+        ::syscall(SYS_capget, &header, saved) == 0) {
+        __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+        reduced[0].effective &= ~(1u << CAP_LEASE);
+        dropped = ::syscall(SYS_capset, &header, reduced) == 0;
+    }
+    if (dropped || ::geteuid() != 0) {
+        const auto other = dropped ? path : std::filesystem::path("/etc/passwd");
+        ASSERT_TRUE(digest_io_open(other, &file));
+        EXPECT_FALSE(file.writers_shut_out) << other;
+        digest_io_close(file);
+    }
+    if (dropped) {
+        ::syscall(SYS_capset, &header, saved);
+    }
+
+    for (const char* pseudo : {"/proc/version", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        if (digest_io_open(pseudo, &file)) {
+            EXPECT_TRUE(file.made_when_read) << pseudo;
+            EXPECT_FALSE(file.writers_shut_out) << pseudo;
+            digest_io_close(file);
+        }
     }
 }
 
