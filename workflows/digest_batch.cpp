@@ -41,6 +41,8 @@ DigestMultiResult OpenFailed(int code, std::size_t requests) {
         return Failed(DIGEST_NOT_A_FILE, 0, requests);
     case DIGEST_IO_CHANGED:
         return Failed(DIGEST_CHANGED, 0, requests);
+    case DIGEST_IO_OPEN_FOR_WRITING:
+        return Failed(DIGEST_OPEN_FOR_WRITING, 0, requests);
     case ENOENT:
     case ENOTDIR:
         return Failed(DIGEST_MISSING, code, requests);
@@ -152,7 +154,9 @@ DigestMultiResult DigestHere(Run& run, const DigestIoFile& file,
         int error = 0;
         const int64_t n = digest_io_read(file, buffer.data(), DIGEST_READ_CHUNK, &error);
         if (n < 0) {
-            DigestMultiResult failed = Failed(DIGEST_READ_FAILED, error, requests.size());
+            DigestMultiResult failed = error == DIGEST_IO_OPEN_FOR_WRITING
+                                           ? Failed(DIGEST_OPEN_FOR_WRITING, 0, requests.size())
+                                           : Failed(DIGEST_READ_FAILED, error, requests.size());
             failed.bytes_read = bytesRead;
             return failed;
         }
@@ -166,6 +170,8 @@ DigestMultiResult DigestHere(Run& run, const DigestIoFile& file,
     if (!digest_io_unchanged(file, 0, -1, bytesRead, &error)) {
         DigestMultiResult changed = error == DIGEST_IO_CHANGED
                                         ? Failed(DIGEST_CHANGED, 0, requests.size())
+                                    : error == DIGEST_IO_OPEN_FOR_WRITING
+                                        ? Failed(DIGEST_OPEN_FOR_WRITING, 0, requests.size())
                                         : Failed(DIGEST_READ_FAILED, error, requests.size());
         changed.bytes_read = bytesRead;
         return changed;

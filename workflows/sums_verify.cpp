@@ -89,6 +89,10 @@ SumsResult ResultOf(const SumsEntry& entry, const DigestMultiResult& digests) {
         result.kind = SumsResultKind::Unreadable;
         result.detail = "not a file";
         return result;
+    case DIGEST_OPEN_FOR_WRITING:
+        result.kind = SumsResultKind::Unreadable;
+        result.detail = "another program has it open for writing";
+        return result;
     default:
         result.kind = SumsResultKind::Unreadable;
         result.detail = digests.error_text.empty() ? "cannot be read" : digests.error_text;

@@ -88,6 +88,8 @@ std::string BatchFailureText(const DigestMultiResult& result) {
         return "changed while it was read";
     case DIGEST_NOT_A_FILE:
         return "not a file";
+    case DIGEST_OPEN_FOR_WRITING:
+        return "another program has it open for writing";
     default:
         return result.error_text.empty() ? "cannot be read" : result.error_text;
     }
