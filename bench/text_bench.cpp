@@ -21,8 +21,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "shell/app.h"
-#include "shell/main_window.h"
+#include "qt/main_window.h"
+#include "qt/startup.h"
 #include "texttools/actions.h"
 #include "texttools/transforms.h"
 #include "ui/qt/widget_registry.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Renders the program's images from their SVG sources (shell/images/src) into the PNG files the
-# build embeds (shell/images), and the program icon into the sizes the desktop's icon theme
+# Renders the program's images from their SVG sources (qt/images/src) into the PNG files the
+# build embeds (qt/images), and the program icon into the sizes the desktop's icon theme
 # installs (data/icons). The build uses the committed PNGs, so it needs no SVG renderer; run this
 # after editing an SVG.
 set -euo pipefail
@@ -8,8 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/deps.sh"
 ensure_packages librsvg2-bin imagemagick
 
-src="$root/shell/images/src"
-out="$root/shell/images"
+src="$root/qt/images/src"
+out="$root/qt/images"
 # name, then "alpha" or "opaque"
 images=(arrow:alpha logo:opaque quit:alpha new:alpha clipboard:alpha pin:alpha help:alpha
         about:alpha icon:alpha)

@@ -4,16 +4,28 @@
 
 #include <ostream>
 
+#include <QLineEdit>
 #include <QString>
 
 #include "ui/qt/text.h"
+#include "ui/qt/widget_registry.h"
 #include "ui/widget_ops.h"
 
 inline QString WidgetText(WidgetId widget) {
     return ToQString(GetWidgetText(widget));
 }
+// An editable text field takes the text as the user's edit (its whole text replaced, as a paste
+// over a selection does), which the program hears of; any other widget is written as the
+// program writes it.
 inline void SetText(WidgetId widget, const QString& text) {
-    SetWidgetText(widget, FromQString(text));
+    auto* field = qobject_cast<QLineEdit*>(WidgetById(widget));
+    if (field == nullptr || field->isReadOnly()) {
+        SetWidgetText(widget, FromQString(text));
+        return;
+    }
+    field->selectAll();
+    field->insert(text);
+    field->setCursorPosition(0);
 }
 inline QString StatusText() {
     return ToQString(GetStatusText());

@@ -80,7 +80,7 @@ enum WidgetId : int {
     TextAboutInfo = 64,
     ImageAboutLogo = 65,
 };
-inline constexpr int WIDGET_COUNT = 66;
+inline constexpr int WIDGET_COUNT = ImageAboutLogo + 1; // the last id's successor
 
 // Menu items, toolbar buttons and the keyboard shortcut share one id space.
 enum CommandId : int {
@@ -95,7 +95,7 @@ enum CommandId : int {
     MenuVerifySums = 8,
     MenuCreateSums = 9,
 };
-inline constexpr int COMMAND_COUNT = 10;
+inline constexpr int COMMAND_COUNT = MenuCreateSums + 1;
 
 enum ImageId : int {
     ImageArrow = 0,
@@ -108,7 +108,7 @@ enum ImageId : int {
     ImageHelp = 7,
     ImageAbout = 8,
 };
-inline constexpr int IMAGE_COUNT = 9;
+inline constexpr int IMAGE_COUNT = ImageAbout + 1;
 
 enum FontId : int {
     FontText = 0,
@@ -116,4 +116,4 @@ enum FontId : int {
     FontTitle = 2,
     FontSmall = 3,
 };
-inline constexpr int FONT_COUNT = 4;
+inline constexpr int FONT_COUNT = FontSmall + 1;

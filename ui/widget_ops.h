@@ -31,17 +31,6 @@ bool GetCheckState(WidgetId widget);
 void SetWidgetBackground(WidgetId widget, Colour colour);
 Colour GetWidgetBackground(WidgetId widget);
 
-// ---- Path fields ---------------------------------------------------------------------------
-// A file field's text together with the file system's name it stands for. A name that comes as
-// bytes (command line, drop, dialog) may show as text that encodes to other bytes, so the field
-// keeps the bytes until its text changes in any other way (the user edits it, or the program
-// sets other text). An empty `native` names no file at all.
-void SetWidgetPath(WidgetId widget, const std::u16string& text,
-                   const std::filesystem::path& native);
-// The file system's name of what the field shows: the one kept with its text, or else the
-// LocalFilePath of its text.
-std::filesystem::path GetWidgetPath(WidgetId widget);
-
 // ---- Status bar field 0 -------------------------------------------------------------------
 std::u16string GetStatusText();
 void SetStatusText(const std::u16string& text);

@@ -139,9 +139,9 @@ void AppendNumber(std::u16string& text, int64_t value) {
 
 // A speed in decimal units with one decimal ("1.4 GB/s"); never the locale's decimal comma.
 void AppendRate(std::u16string& text, double bytes_per_second) {
-    static constexpr const char* kUnits[] = {"B/s", "kB/s", "MB/s", "GB/s", "TB/s"};
+    static constexpr const char* UNITS[] = {"B/s", "kB/s", "MB/s", "GB/s", "TB/s"};
     std::size_t unit = 0;
-    while (bytes_per_second >= 1000.0 && unit + 1 < std::size(kUnits)) {
+    while (bytes_per_second >= 1000.0 && unit + 1 < std::size(UNITS)) {
         bytes_per_second /= 1000.0;
         ++unit;
     }
@@ -151,7 +151,7 @@ void AppendRate(std::u16string& text, double bytes_per_second) {
                          .ptr;
     AppendAscii(text, std::string_view(digits, std::size_t(end - digits)));
     text += u' ';
-    AppendAscii(text, kUnits[unit]);
+    AppendAscii(text, UNITS[unit]);
 }
 
 // "6 s", "4 min", "2 h 5 min", rounded up: "about 0 s left" would be a promise.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "workflows/sums_line.h"
-#include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 struct ChecksumLine {
     std::u16string checksum;    // the hexadecimal digits, as the line writes them

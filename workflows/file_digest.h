@@ -7,9 +7,9 @@
 
 #include "digest/registry.h"
 
-// The name to open for a file field's GetWidgetPath, used unchanged. A name with a NUL in it
-// names no file (the system would stop at the NUL and open a shorter name): it becomes the empty
-// name, which opens nothing.
+// The name to open for the file both tabs work on (file_fields.h), used unchanged. A name with a
+// NUL in it names no file (the system would stop at the NUL and open a shorter name): it becomes
+// the empty name, which opens nothing.
 std::filesystem::path FileToOpen(const std::filesystem::path& file);
 // The table texts (report labels, attempt names) and digest texts are ASCII; this is their
 // UTF-16 form.

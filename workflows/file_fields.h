@@ -1,6 +1,8 @@
-// The one file both checksum tabs work on. StringCreateFile and StringCheckFile show the same
-// path, so Generate and Check always act on the file shown on their own tab; each field also
-// keeps the file system's name of the path, byte for byte, where it came as bytes.
+// The one file both checksum tabs work on. The workflows hold it as one record: the text
+// StringCreateFile and StringCheckFile both show, and the file system's own name of it, byte for
+// byte where the name came as bytes (command line, drop, dialog), since such a name may show as
+// text that encodes to other bytes. The fields only show the text; Generate and Check open the
+// record's name.
 #pragma once
 
 #include <filesystem>
@@ -8,8 +10,17 @@
 
 #include "ui/ids.h"
 
-// Shows `text` in both file fields, standing for the file named `native` (empty: no file).
+struct ShownFile {
+    std::u16string text;          // what both file fields show
+    std::filesystem::path native; // the name to open; empty: no file
+};
+
+// The file both tabs work on now.
+const ShownFile& CurrentFile();
+// Makes `text`, standing for the file named `native` (empty: no file), the file of both tabs and
+// writes it into both file fields, once each.
 void ShowFilePath(const std::u16string& text, const std::filesystem::path& native);
-// The text of one file field changed, typed or written: the other field follows it, and a
-// verdict about the previous text no longer holds.
-void OnFileFieldChanged(WidgetId field);
+// The user edited one file field (typed, pasted, cut, undone): its text replaces the file, named
+// as the toolkit's file classes name a typed path; the other field follows, and a verdict about
+// the previous file no longer holds. The program's own writes raise no such edit.
+void OnFileFieldEdited(WidgetId field);

@@ -1,4 +1,4 @@
-// The Generate workflow. The widgets are the state: every run reads the path afresh.
+// The Generate workflow: every run takes the file both tabs work on afresh.
 #include "workflows/generate.h"
 
 #include "ui/checksum_rows.h"
@@ -6,13 +6,14 @@
 #include "workflows/checksum_job.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
-#include "workflows/verify.h"
+#include "workflows/verdict.h"
 
 void OnGenerate() {
-    const std::u16string path = GetWidgetText(StringCreateFile);
+    const ShownFile shown = CurrentFile();
+    const std::u16string& path = shown.text;
     if (path.empty())
         return;
-    const std::filesystem::path file = GetWidgetPath(StringCreateFile);
+    const std::filesystem::path& file = shown.native;
     // The ten digests come from one pass over the file, off the window's thread; the fields are
     // filled all at once when it ends. Until then none shows a checksum of another file.
     std::vector<DigestRequest> requests;
@@ -34,15 +35,19 @@ void OnGenerate() {
                      });
 }
 
-void OnNewChecksum() {
+void StartNewChecksum(const std::u16string& text, const std::filesystem::path& native) {
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
-    ShowFilePath(std::u16string(), std::filesystem::path());
+    ShowFilePath(text, native);
     SetWidgetText(StringExpected, std::u16string());
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         SetWidgetText(row.result, std::u16string());
     // The check boxes and "To Clipboard" keep their state on purpose. A pass still running is
     // about what was just cleared.
     CancelChecksumJob();
+}
+
+void OnNewChecksum() {
+    StartNewChecksum(std::u16string(), std::filesystem::path());
 }
 
 void OnBrowseCreateFile() {

@@ -9,6 +9,7 @@
 #include "ui/sums_dialog.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
+#include "workflows/file_fields.h"
 #include "workflows/sums_run.h"
 
 namespace {
@@ -140,9 +141,9 @@ bool CheckSumsLines(const std::u16string& text) {
     const std::string bytes = Utf8Of(lines);
     if (!LooksLikeSums(bytes))
         return false;
-    const std::filesystem::path checked = GetWidgetPath(StringCheckFile);
+    const ShownFile& checked = CurrentFile();
     const std::filesystem::path base =
-        GetWidgetText(StringCheckFile).empty() ? std::filesystem::path() : checked.parent_path();
+        checked.text.empty() ? std::filesystem::path() : checked.native.parent_path();
     OpenCheck(ReadSumsText(bytes, std::string_view(), base), u"Pasted lines");
     return true;
 }

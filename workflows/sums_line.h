@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 enum class SumsLineForm {
     Gnu,      // <hex>  <name> or <hex> *<name>

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "workflows/digest_batch.h"
-#include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 struct SumsWriteFile {
     std::filesystem::path path; // what is opened

@@ -3,10 +3,12 @@
 
 #include "ui/checksum_rows.h"
 #include "ui/widget_ops.h"
+#include "workflows/checksum_text.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/sums_actions.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
 
 std::u16string BuildChecksumReport() {
@@ -44,17 +46,15 @@ void OnDrop(const DropData& drop) {
         CheckDroppedSumsFile(drop.nativeFiles.size() == 1 ? drop.nativeFiles[0]
                                                           : LocalFilePath(drop.files[0])))
         return;
-    ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
-    SetWidgetText(StringExpected, std::u16string());
     // File managers offer a dropped file as text too (its URL); the files are what was meant.
+    // A file drop starts over as New Checksum does, with the dropped file shown at once.
     if (!drop.files.empty()) {
-        OnNewChecksum();
         // The paths are not trimmed: the file manager gives exact names, and here a name may end
         // in a space, so trimming could checksum a different file than the one dropped.
         if (drop.files.size() == 1) {
-            ShowFilePath(drop.files[0], drop.nativeFiles.size() == 1
-                                            ? drop.nativeFiles[0]
-                                            : LocalFilePath(drop.files[0]));
+            StartNewChecksum(drop.files[0], drop.nativeFiles.size() == 1
+                                                ? drop.nativeFiles[0]
+                                                : LocalFilePath(drop.files[0]));
             OnGenerate();
             return;
         }
@@ -67,12 +67,16 @@ void OnDrop(const DropData& drop) {
                 paths += u'\n';
             paths += drop.files[i];
         }
-        ShowFilePath(paths, std::filesystem::path());
+        StartNewChecksum(paths, std::filesystem::path());
         EnableWidget(ButtonCopySelected, true);
         return;
     }
+    // Dropped text is the expected checksum, verified at once (which clears the verdict first).
     if (!drop.text.empty()) {
         SetWidgetText(StringExpected, TrimChecksumText(drop.text));
         OnCheck();
+        return;
     }
+    ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
+    SetWidgetText(StringExpected, std::u16string());
 }

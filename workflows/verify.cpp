@@ -7,61 +7,14 @@
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/checksum_line.h"
+#include "workflows/checksum_text.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/sums_actions.h"
+#include "workflows/verdict.h"
 #include "workflows/verify_attempts.h"
 #include "workflows/verify_notes.h"
-
-namespace {
-
-bool IsEdgeSpace(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
-
-char16_t FoldHexLetter(char16_t c) {
-    return (c >= u'A' && c <= u'F') ? char16_t(c - u'A' + u'a') : c;
-}
-
-} // namespace
-
-std::u16string TrimChecksumText(std::u16string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsEdgeSpace(text[begin]))
-        ++begin;
-    while (end > begin && IsEdgeSpace(text[end - 1]))
-        --end;
-    return std::u16string(text.substr(begin, end - begin));
-}
-
-bool ChecksumTextMatches(std::u16string_view expected, std::u16string_view digest) {
-    if (digest.empty() || expected.size() != digest.size())
-        return false;
-    // Digests are lower case; a checksum published in capitals is the same checksum. Only the
-    // letters a hexadecimal digest can hold are folded, so nothing else compares equal by accident.
-    for (std::size_t i = 0; i < digest.size(); ++i) {
-        if (FoldHexLetter(expected[i]) != digest[i])
-            return false;
-    }
-    return true;
-}
-
-void ShowVerifyResult(const std::u16string& text, Colour colour) {
-    SetWidgetText(TextVerifyResult, text);
-    SetWidgetBackground(TextVerifyResult, colour);
-    SetStatusText(text);
-}
-
-bool VerifyWith(const std::u16string& name, std::u16string_view expected,
-                std::u16string_view digest) {
-    if (!ChecksumTextMatches(expected, digest))
-        return false;
-    ShowVerifyResult(u"OK - " + name + u" Match", VERIFY_COLOR_MATCH);
-    SetStatusText(name + u" Match");
-    return true;
-}
 
 void OnCheck() {
     // The latest request wins over a pass still running.
@@ -71,7 +24,8 @@ void OnCheck() {
     if (CheckSumsLines(GetWidgetText(StringExpected)))
         return;
     // The file shown on this tab; the Create tab's field shows the same one.
-    const std::u16string path = GetWidgetText(StringCheckFile);
+    const ShownFile file = CurrentFile();
+    const std::u16string& path = file.text;
     if (path.empty()) {
         ShowMessageBox(u"No file", u"Select a file to check");
         return;
@@ -93,7 +47,7 @@ void OnCheck() {
     for (const VerifyAttempt& attempt : plan.attempts)
         requests.push_back({attempt.algorithm, attempt.bits});
     StartChecksumJob(
-        FileToOpen(GetWidgetPath(StringCheckFile)), std::move(requests), u"Checking",
+        FileToOpen(file.native), std::move(requests), u"Checking",
         [plan, given, path, noMatch](const DigestMultiResult& result) {
             bool matched = false;
             std::vector<VerifyAttempt> matchedOthers;

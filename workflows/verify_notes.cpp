@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "workflows/checksum_line.h"
-#include "workflows/verify.h"
+#include "workflows/checksum_text.h"
 #include "workflows/verify_attempts.h"
 
 std::u16string LineNameNote(std::u16string_view expected, std::u16string_view checkedPath) {

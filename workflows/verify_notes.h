@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "workflows/checksum_line.h"
-#include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 // "the line names other.iso" when `expected` is a checksum line whose file name is not the file
 // name part of `checkedPath`; empty text otherwise.

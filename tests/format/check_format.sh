@@ -11,8 +11,8 @@ fi
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 else
-    mapfile -t files < <(find digest ui workflows texttools shell tests bench \
-                              -name '*.cpp' -o -name '*.h' | sort)
+    mapfile -t files < <(find digest ui workflows texttools app qt win32 tests bench \
+                              -name "*.cpp" -o -name "*.h" 2>/dev/null | sort)
 fi
 unformatted=()
 for file in "${files[@]}"; do

@@ -13,9 +13,8 @@ namespace {
 
 struct Widget {
     std::u16string text;
-    // The file system's name a path field stands for, kept while the text is the one it came with.
-    bool keepsNative = false;
-    std::filesystem::path native;
+    int textWrites = 0; // SetWidgetText calls since Reset
+    int backgroundWrites = 0;
     bool enabled = true;
     bool checked = false;
     Colour background{};
@@ -102,6 +101,16 @@ int Progress() {
     return g_progress;
 }
 
+int TextWrites(WidgetId widget) {
+    const Widget* w = Find(widget);
+    return w != nullptr ? w->textWrites : 0;
+}
+
+int BackgroundWrites(WidgetId widget) {
+    const Widget* w = Find(widget);
+    return w != nullptr ? w->backgroundWrites : 0;
+}
+
 } // namespace memory_ui
 
 std::u16string GetWidgetText(WidgetId widget) {
@@ -112,24 +121,8 @@ std::u16string GetWidgetText(WidgetId widget) {
 void SetWidgetText(WidgetId widget, const std::u16string& text) {
     if (Widget* w = Find(widget)) {
         w->text = text;
-        w->keepsNative = false;
+        ++w->textWrites;
     }
-}
-
-void SetWidgetPath(WidgetId widget, const std::u16string& text,
-                   const std::filesystem::path& native) {
-    if (Widget* w = Find(widget)) {
-        w->text = text;
-        w->keepsNative = true;
-        w->native = native;
-    }
-}
-
-std::filesystem::path GetWidgetPath(WidgetId widget) {
-    const Widget* w = Find(widget);
-    if (w == nullptr)
-        return std::filesystem::path();
-    return w->keepsNative ? w->native : LocalFilePath(w->text);
 }
 
 void EnableWidget(WidgetId widget, bool enabled) {
@@ -148,8 +141,10 @@ bool GetCheckState(WidgetId widget) {
 }
 
 void SetWidgetBackground(WidgetId widget, Colour colour) {
-    if (Widget* w = Find(widget))
+    if (Widget* w = Find(widget)) {
         w->background = colour;
+        ++w->backgroundWrites;
+    }
 }
 
 Colour GetWidgetBackground(WidgetId widget) {
@@ -211,8 +206,8 @@ std::u16string FilePathText(const std::filesystem::path& native) {
             valid = (next & 0xc0) == 0x80;
             code = (code << 6) | (next & 0x3f);
         }
-        constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kShortest[length] && code <= 0x10ffff &&
+        constexpr char32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= SHORTEST[length] && code <= 0x10ffff &&
                 (code < 0xd800 || code > 0xdfff);
         if (!valid) {
             text += u'\ufffd';

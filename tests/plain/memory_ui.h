@@ -42,5 +42,8 @@ void RunJobsUntil(const std::function<bool()>& done);
 int Progress();
 // The results windows opened since Reset, oldest first; each was started.
 const std::vector<std::shared_ptr<ResultsSource>>& ResultsWindows();
+// How often the program wrote a widget's text, or its background, since Reset.
+int TextWrites(WidgetId widget);
+int BackgroundWrites(WidgetId widget);
 
 } // namespace memory_ui

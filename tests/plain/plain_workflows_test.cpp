@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/dispatch.h"
 #include "digest/registry.h"
 #include "tests/plain/memory_ui.h"
 #include "texttools/actions.h"
@@ -19,20 +20,27 @@
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/transfer.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
 
 namespace {
 
 // Published digests of "abc".
-constexpr char16_t kCrc32Abc[] = u"352441c2";
-constexpr char16_t kMd5Abc[] = u"900150983cd24fb0d6963f7d28e17f72";
-constexpr char16_t kSha1Abc[] = u"a9993e364706816aba3e25717850c26c9cd0d89d";
-constexpr char16_t kSha256Abc[] =
+constexpr char16_t CRC32_ABC[] = u"352441c2";
+constexpr char16_t MD5_ABC[] = u"900150983cd24fb0d6963f7d28e17f72";
+constexpr char16_t SHA1_ABC[] = u"a9993e364706816aba3e25717850c26c9cd0d89d";
+constexpr char16_t SHA256_ABC[] =
     u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 // Runs the window's side of the checksum pass until it has ended.
 void FinishChecksums() {
     memory_ui::RunJobsUntil([] { return !ChecksumJobRunning(); });
+}
+
+// As the user types into a text field: its text changes, and the front end reports the edit.
+void TypeInto(WidgetId field, const std::u16string& text) {
+    SetWidgetText(field, text);
+    DispatchWidgetEvent(field, WidgetEventType::TextEdited);
 }
 
 std::string Narrow(const std::u16string& text) {
@@ -43,6 +51,7 @@ class PlainWorkflows : public ::testing::Test {
   protected:
     void SetUp() override {
         memory_ui::Reset();
+        ShowFilePath(std::u16string(), std::filesystem::path()); // no file from an earlier test
         dir_ =
             std::filesystem::temp_directory_path() /
             ("orvane-plain-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -70,16 +79,16 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     };
     const Case cases[] = {
         {u"352441C2", u"CRC32"},
-        {u"  " + std::u16string(kMd5Abc) + u"\r\n", u"MD5"},
-        {kSha1Abc, u"SHA1"},
-        {kSha256Abc, u"SHA2 256"},
-        {std::u16string(kSha1Abc) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
-        {u"0x" + std::u16string(kCrc32Abc), u""},
+        {u"  " + std::u16string(MD5_ABC) + u"\r\n", u"MD5"},
+        {SHA1_ABC, u"SHA1"},
+        {SHA256_ABC, u"SHA2 256"},
+        {std::u16string(SHA1_ABC) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
+        {u"0x" + std::u16string(CRC32_ABC), u""},
         {u"", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.expected));
-        SetWidgetText(StringCheckFile, path);
+        TypeInto(StringCheckFile, path);
         SetWidgetText(StringExpected, c.expected);
         OnCheck();
         FinishChecksums();
@@ -96,7 +105,7 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
     }
     EXPECT_TRUE(memory_ui::Messages().empty());
 
-    SetWidgetText(StringCheckFile, u"");
+    TypeInto(StringCheckFile, u"");
     OnCheck();
     ASSERT_EQ(memory_ui::Messages().size(), 1u);
     EXPECT_EQ(memory_ui::Messages()[0].title, u"No file");
@@ -111,13 +120,13 @@ TEST_F(PlainWorkflows, DropsGenerateForOneFileNameNoneForSeveralAndVerifyText) {
     FinishChecksums();
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc);
     EXPECT_EQ(GetWidgetText(StringCheckFile), abc);
-    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
-    EXPECT_EQ(GetWidgetText(StringResultSha2_256), kSha256Abc);
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
+    EXPECT_EQ(GetWidgetText(StringResultSha2_256), SHA256_ABC);
     EXPECT_TRUE(IsWidgetEnabled(ButtonCopySelected));
 
-    OnDrop({{}, u"\t" + std::u16string(kSha1Abc) + u"\n"});
+    OnDrop({{}, u"\t" + std::u16string(SHA1_ABC) + u"\n"});
     FinishChecksums();
-    EXPECT_EQ(GetWidgetText(StringExpected), kSha1Abc);
+    EXPECT_EQ(GetWidgetText(StringExpected), SHA1_ABC);
     EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
 
     const std::u16string other = MakeFile("other.txt", "other");
@@ -188,7 +197,7 @@ TEST_F(PlainWorkflows, ReportDragAndBrowseGoThroughThePlatformServices) {
     FinishChecksums();
     EXPECT_EQ(GetStatusText(), u"");
     EXPECT_EQ(GetWidgetText(StringCreateFile), abc);
-    EXPECT_EQ(GetWidgetText(StringResultSha1), kSha1Abc);
+    EXPECT_EQ(GetWidgetText(StringResultSha1), SHA1_ABC);
 }
 
 // A text no digest can equal gets its verdict at once: no pass starts, nothing is read.
@@ -198,7 +207,7 @@ TEST_F(PlainWorkflows, CheckOfATextNoDigestCanEqualReadsNothing) {
          {std::u16string(u""), std::u16string(u"352441c"), std::u16string(u"352441c2a"),
           std::u16string(u"35244 c2"), std::u16string(u"z52441c2")}) {
         SCOPED_TRACE(Narrow(expected));
-        SetWidgetText(StringCheckFile, path);
+        TypeInto(StringCheckFile, path);
         SetWidgetText(StringExpected, expected);
         OnCheck();
         EXPECT_FALSE(ChecksumJobRunning());
@@ -224,19 +233,19 @@ TEST_F(PlainWorkflows, LatestRequestWinsAndCancelledPassesNeverReachTheWidgets) 
         std::unique_lock<std::mutex> guard(lock);
         opened.wait(guard, [&] { return open; });
     });
-    SetWidgetText(StringCreateFile, big.u16string());
+    TypeInto(StringCreateFile, big.u16string());
     OnGenerate();
     memory_ui::RunJobsUntil([&] { return held.load(); });
     EXPECT_GT(memory_ui::Progress(), 0);
     EXPECT_NE(GetStatusText().find(u"Computing checksums: "), std::u16string::npos);
 
     const std::u16string abc = MakeFile("abc.txt", "abc");
-    SetWidgetText(StringCreateFile, abc);
+    TypeInto(StringCreateFile, abc);
     OnGenerate(); // overtakes the held pass
     FinishChecksums();
-    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
 
-    SetWidgetText(StringCreateFile, big.u16string());
+    TypeInto(StringCreateFile, big.u16string());
     OnGenerate();
     OnCancelChecksums();
     EXPECT_EQ(GetStatusText(), u"Cancelled");
@@ -292,14 +301,56 @@ TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
     EXPECT_EQ(GetWidgetText(StringCheckFile), shown);
     OnGenerate();
     FinishChecksums();
-    EXPECT_EQ(GetWidgetText(StringResultMd5), kMd5Abc);
-    SetWidgetText(StringExpected, kSha1Abc);
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
+    SetWidgetText(StringExpected, SHA1_ABC);
     OnCheck();
     FinishChecksums();
     EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
 
     // Text set anew names what it shows.
-    SetWidgetText(StringCreateFile, shown);
+    TypeInto(StringCreateFile, shown);
+    OnGenerate();
+    FinishChecksums();
+    EXPECT_EQ(Narrow(GetWidgetText(StringResultMd5)), "1c203242ab4b4509233ca210d50d2cc5");
+}
+
+// The file both tabs work on is one record of shown text and name: a drop writes each file field
+// once and resets the verdict once, a change of tab keeps the record, and an edit replaces it.
+TEST_F(PlainWorkflows, TheShownFileIsOneRecordThatADropSetsOnceAndAnEditReplaces) {
+    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    const std::filesystem::path real = dir_ / std::string("drop-\xff");
+    std::ofstream(real, std::ios::binary) << "abc";
+    const std::u16string shown = FilePathText(real);
+    std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
+    ShowVerifyResult(u"an old verdict", VERIFY_COLOR_MATCH);
+
+    const int verdictWrites = memory_ui::BackgroundWrites(TextVerifyResult);
+    const int createWrites = memory_ui::TextWrites(StringCreateFile);
+    const int checkWrites = memory_ui::TextWrites(StringCheckFile);
+    OnDrop({{shown}, u"file:///ignored", {real}});
+    EXPECT_EQ(memory_ui::TextWrites(StringCreateFile) - createWrites, 1);
+    EXPECT_EQ(memory_ui::TextWrites(StringCheckFile) - checkWrites, 1);
+    EXPECT_EQ(memory_ui::BackgroundWrites(TextVerifyResult) - verdictWrites, 1);
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(StringResultMd5), MD5_ABC);
+    EXPECT_EQ(CurrentFile().text, shown);
+    EXPECT_EQ(CurrentFile().native.native(), real.native());
+
+    DispatchWidgetEvent(PanelMain, WidgetEventType::TabChanged);
+    EXPECT_EQ(CurrentFile().text, shown);
+    EXPECT_EQ(CurrentFile().native.native(), real.native());
+    SetWidgetText(StringExpected, SHA1_ABC);
+    OnCheck();
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"OK - SHA1 Match");
+
+    // The user's edit, even to the same text, names what the field shows, in both fields.
+    TypeInto(StringCheckFile, shown);
+    EXPECT_EQ(GetWidgetText(StringCreateFile), shown);
+    EXPECT_EQ(CurrentFile().native.native(), LocalFilePath(shown).native());
+    EXPECT_EQ(GetWidgetText(TextVerifyResult), u"");
+    EXPECT_EQ(GetWidgetBackground(TextVerifyResult), VERIFY_COLOR_NEUTRAL);
     OnGenerate();
     FinishChecksums();
     EXPECT_EQ(Narrow(GetWidgetText(StringResultMd5)), "1c203242ab4b4509233ca210d50d2cc5");

@@ -17,14 +17,14 @@ namespace {
 // loop, in the order each worker posted its jobs, and not before the loop takes it.
 TEST(RunOnUiThread, JobsFromWorkersRunOnTheWindowThreadInOrder) {
     const std::thread::id window_thread = std::this_thread::get_id();
-    constexpr int kWorkers = 4;
-    constexpr int kJobs = 50;
-    std::vector<std::vector<int>> seen(kWorkers); // touched only by the window thread
+    constexpr int WORKERS = 4;
+    constexpr int JOBS = 50;
+    std::vector<std::vector<int>> seen(WORKERS); // touched only by the window thread
     bool all_on_window_thread = true;
     std::vector<std::thread> workers;
-    for (int w = 0; w < kWorkers; ++w) {
+    for (int w = 0; w < WORKERS; ++w) {
         workers.emplace_back([&, w] {
-            for (int j = 0; j < kJobs; ++j) {
+            for (int j = 0; j < JOBS; ++j) {
                 RunOnUiThread([&, w, j] {
                     all_on_window_thread &= std::this_thread::get_id() == window_thread;
                     seen[w].push_back(j);
@@ -41,7 +41,7 @@ TEST(RunOnUiThread, JobsFromWorkersRunOnTheWindowThreadInOrder) {
     timer.start();
     auto done = [&] {
         for (const std::vector<int>& jobs : seen) {
-            if (jobs.size() < kJobs)
+            if (jobs.size() < JOBS)
                 return false;
         }
         return true;
@@ -49,9 +49,9 @@ TEST(RunOnUiThread, JobsFromWorkersRunOnTheWindowThreadInOrder) {
     while (!done() && timer.elapsed() < 10000)
         QCoreApplication::processEvents();
     EXPECT_TRUE(all_on_window_thread);
-    for (int w = 0; w < kWorkers; ++w) {
-        ASSERT_EQ(seen[w].size(), std::size_t(kJobs)) << "worker " << w;
-        for (int j = 0; j < kJobs; ++j)
+    for (int w = 0; w < WORKERS; ++w) {
+        ASSERT_EQ(seen[w].size(), std::size_t(JOBS)) << "worker " << w;
+        for (int j = 0; j < JOBS; ++j)
             EXPECT_EQ(seen[w][j], j) << "worker " << w;
     }
 }

@@ -24,19 +24,25 @@
 #include <QTest>
 #include <QTimer>
 
-#include "shell/app.h"
-#include "shell/main_window.h"
+#include "app/startup.h"
+#include "app/texts.h"
+#include "qt/fonts.h"
+#include "qt/main_window.h"
+#include "qt/startup.h"
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
 #include "workflows/checksum_job.h"
+#include "workflows/checksum_text.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 namespace {
 
 // Large enough that the engine reports progress part-way (its reports are 50 ms apart), small
 // enough to read quickly. Sparse: it takes no disk space.
-constexpr qint64 kBigSize = 96LL << 20;
+constexpr qint64 BIG_SIZE = 96LL << 20;
 
 // Holds the first pass that reports progress part-way on its worker thread, until opened.
 class HeldPass {
@@ -106,7 +112,7 @@ class ChecksumJobTest : public WorkflowTest {
     // Starts Generate on a big file and holds its pass part-way.
     QString StartHeldGenerate() {
         held_ = HeldPass::Install();
-        const QString big = MakeSparseFile("big.bin", kBigSize);
+        const QString big = MakeSparseFile("big.bin", BIG_SIZE);
         SetText(StringCreateFile, big);
         Click(ButtonGenerate);
         EXPECT_TRUE(held_->WaitUntilHeld());
@@ -169,7 +175,7 @@ TEST_F(ChecksumJobTest, WindowAnswersAndShowsProgressWhileAPassRuns) {
 
     held_->Open();
     FinishChecksums();
-    ExpectFieldsAre(QByteArray(kBigSize, '\0'));
+    ExpectFieldsAre(QByteArray(BIG_SIZE, '\0'));
     EXPECT_EQ(StatusProgress()->value(), 0);
     EXPECT_EQ(StatusText(), QString());
 }
@@ -217,8 +223,8 @@ TEST_F(ChecksumJobTest, EscAndNewChecksumCancelAGenerate) {
 
 TEST_F(ChecksumJobTest, EscCancelsACheckAndLeavesTheVerdictReset) {
     held_ = HeldPass::Install();
-    SetText(StringCreateFile, MakeSparseFile("big.bin", kBigSize));
-    SetText(StringExpected, OracleDigest(QByteArray(kBigSize, '\0'), DIGEST_SHA2, 256));
+    SetText(StringCreateFile, MakeSparseFile("big.bin", BIG_SIZE));
+    SetText(StringExpected, OracleDigest(QByteArray(BIG_SIZE, '\0'), DIGEST_SHA2, 256));
     ShowVerifyResult(u"old verdict", VERIFY_COLOR_MATCH);
     Click(ButtonCheck);
     ASSERT_TRUE(held_->WaitUntilHeld());
@@ -274,7 +280,7 @@ TEST_F(ChecksumJobTest, QuitDuringAPassEndsTheProcessWithZero) {
                     std::_Exit(3);
                 }
             });
-            SetText(StringCreateFile, MakeSparseFile("big.bin", kBigSize));
+            SetText(StringCreateFile, MakeSparseFile("big.bin", BIG_SIZE));
             Click(ButtonGenerate);
             if (!QTest::qWaitFor([] { return StatusProgress()->value() > 0; }, 60000))
                 std::_Exit(5); // no progress part-way

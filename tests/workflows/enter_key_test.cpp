@@ -5,11 +5,14 @@
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
+#include "workflows/checksum_text.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 namespace {
 
-const QByteArray kFileBytes("Enter stands for the tab's button.\n");
+const QByteArray FILE_BYTES("Enter stands for the tab's button.\n");
 
 struct EnterCase {
     const char* name;
@@ -37,9 +40,9 @@ bool ResultsEmpty() {
 
 TEST_P(EnterKeyTest, EnterRunsTheActionOfTheFieldsTab) {
     const EnterCase& c = GetParam();
-    const QString path = MakeFile("enter.bin", kFileBytes);
-    const QString md5 = OracleDigest(kFileBytes, DIGEST_MD5, 0);
-    const QString sha256 = OracleDigest(kFileBytes, DIGEST_SHA2, 256);
+    const QString path = MakeFile("enter.bin", FILE_BYTES);
+    const QString md5 = OracleDigest(FILE_BYTES, DIGEST_MD5, 0);
+    const QString sha256 = OracleDigest(FILE_BYTES, DIGEST_SHA2, 256);
     SetText(StringCreateFile, path);
     SetText(StringCheckFile, path);
     SetText(StringExpected, sha256);

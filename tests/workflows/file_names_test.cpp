@@ -12,7 +12,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "shell/dispatch.h"
+#include "app/dispatch.h"
+#include "app/startup.h"
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-const QByteArray kRealBytes("the file that was named\n");
-const QByteArray kDecoyBytes("a decoy with the name's shown spelling\n");
+const QByteArray REAL_BYTES("the file that was named\n");
+const QByteArray DECOY_BYTES("a decoy with the name's shown spelling\n");
 
 std::filesystem::path PathOf(const QByteArray& bytes) {
     return std::filesystem::path(bytes.toStdString());
@@ -57,8 +58,8 @@ class NonUtf8Name : public WorkflowTest {
         decoy_ = QFile::encodeName(shown_);
         if (decoy_ == real_)
             GTEST_SKIP() << "file names keep their bytes through Qt's text here";
-        WriteFile(real_, kRealBytes);
-        WriteFile(decoy_, kDecoyBytes);
+        WriteFile(real_, REAL_BYTES);
+        WriteFile(decoy_, DECOY_BYTES);
     }
     void TearDown() override {
         // Qt's folder removal sees these names only as text, so they go by their bytes here.
@@ -79,9 +80,9 @@ TEST_F(NonUtf8Name, CommandLineArgumentChecksumsTheNamedFile) {
     FinishChecksums();
     EXPECT_EQ(WidgetText(StringCreateFile), shown_);
     EXPECT_EQ(WidgetText(StringCheckFile), shown_);
-    ExpectFieldsAre(kRealBytes);
+    ExpectFieldsAre(REAL_BYTES);
     // The Check tab keeps the name too.
-    SetText(StringExpected, OracleDigest(kRealBytes, DIGEST_SHA2, 256));
+    SetText(StringExpected, OracleDigest(REAL_BYTES, DIGEST_SHA2, 256));
     Click(ButtonCheck);
     FinishChecksums();
     EXPECT_EQ(WidgetText(TextVerifyResult), QStringLiteral("OK - SHA2 256 Match"));
@@ -95,7 +96,7 @@ TEST_F(NonUtf8Name, DroppedUrlChecksumsTheNamedFile) {
         DropOnMainWindow({MainWindow()->width() / 2, MainWindow()->height() - 40}, data);
         FinishChecksums();
         EXPECT_EQ(WidgetText(StringCreateFile), shown_);
-        ExpectFieldsAre(kRealBytes);
+        ExpectFieldsAre(REAL_BYTES);
     }
 }
 
@@ -112,7 +113,7 @@ TEST_F(NonUtf8Name, DialogChoiceThatCannotBeToldApartOpensNothing) {
 TEST_F(NonUtf8Name, AfterAnEditTheFieldNamesWhatItShows) {
     RunStartupFile(PathOf(real_));
     FinishChecksums();
-    ExpectFieldsAre(kRealBytes);
+    ExpectFieldsAre(REAL_BYTES);
     auto* edit = qobject_cast<QLineEdit*>(WidgetOf(StringCreateFile));
     ASSERT_NE(edit, nullptr);
     ShowTabOf(StringCreateFile);
@@ -123,7 +124,7 @@ TEST_F(NonUtf8Name, AfterAnEditTheFieldNamesWhatItShows) {
     EXPECT_EQ(WidgetText(StringCreateFile), shown_);
     Click(ButtonGenerate);
     FinishChecksums();
-    ExpectFieldsAre(kDecoyBytes);
+    ExpectFieldsAre(DECOY_BYTES);
 }
 
 TEST_F(NonUtf8Name, ShownPathResolvesToTheOneNameThatShowsAlike) {
@@ -133,7 +134,7 @@ TEST_F(NonUtf8Name, ShownPathResolvesToTheOneNameThatShowsAlike) {
     // A folder part too.
     const QByteArray folder = QFile::encodeName(dir_.path()) + "/dir-\xFF";
     ASSERT_TRUE(std::filesystem::create_directory(PathOf(folder)));
-    WriteFile(folder + "/inner.txt", kRealBytes);
+    WriteFile(folder + "/inner.txt", REAL_BYTES);
     EXPECT_EQ(ResolveShownPath(PathOf(QFile::encodeName(QFile::decodeName(folder + "/inner.txt")))),
               PathOf(folder + "/inner.txt"));
     // Names without U+FFFD are taken as they are.

@@ -10,13 +10,17 @@
 #include <QFile>
 #include <QProgressBar>
 
-#include "shell/dispatch.h"
-#include "shell/main_window.h"
+#include "app/dispatch.h"
+#include "app/startup.h"
+#include "qt/main_window.h"
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
+#include "workflows/checksum_text.h"
 #include "workflows/generate.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 namespace {
 

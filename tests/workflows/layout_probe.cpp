@@ -12,8 +12,11 @@
 #include <QTest>
 #include <QToolBar>
 
-#include "shell/app.h"
-#include "shell/main_window.h"
+#include "app/startup.h"
+#include "app/texts.h"
+#include "qt/fonts.h"
+#include "qt/main_window.h"
+#include "qt/startup.h"
 
 namespace {
 

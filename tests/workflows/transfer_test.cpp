@@ -8,14 +8,17 @@
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
+#include "workflows/checksum_text.h"
 #include "workflows/transfer.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 namespace {
 
-const QByteArray kBytes("drop and copy\n");
-const QString kHint = QStringLiteral("Use Ctrl + V in your application");
-const QString kEol = QString::fromUtf16(PLATFORM_LINE_END);
+const QByteArray BYTES("drop and copy\n");
+const QString HINT = QStringLiteral("Use Ctrl + V in your application");
+const QString EOL = QString::fromUtf16(PLATFORM_LINE_END);
 
 QString ClipboardNow() {
     return QGuiApplication::clipboard()->text();
@@ -24,7 +27,7 @@ QString ClipboardNow() {
 QString Field(WidgetId check) {
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         if (row.check == check)
-            return OracleDigest(kBytes, row.algorithm, row.bits);
+            return OracleDigest(BYTES, row.algorithm, row.bits);
     }
     return QString();
 }
@@ -53,21 +56,21 @@ std::vector<ReportCase> ReportCases() {
          true,
          {CheckSha3_512, CheckMd5},
          false,
-         "MD5:  " + Field(CheckMd5) + kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
+         "MD5:  " + Field(CheckMd5) + EOL + "SHA-3 512: " + Field(CheckSha3_512) + EOL},
         {"AllTen", true, AllChecks(), true,
-         "MD5:  " + Field(CheckMd5) + kEol + "SHA1: " + Field(CheckSha1) + kEol + "SHA-2 224: " +
-             Field(CheckSha2_224) + kEol + "SHA-2 256: " + Field(CheckSha2_256) + kEol +
-             "SHA-2 384: " + Field(CheckSha2_384) + kEol + "SHA-2 512: " + Field(CheckSha2_512) +
-             kEol + "SHA-3 224: " + Field(CheckSha3_224) + kEol +
-             "SHA-3 256: " + Field(CheckSha3_256) + kEol + "SHA-3 384: " + Field(CheckSha3_384) +
-             kEol + "SHA-3 512: " + Field(CheckSha3_512) + kEol},
+         "MD5:  " + Field(CheckMd5) + EOL + "SHA1: " + Field(CheckSha1) + EOL + "SHA-2 224: " +
+             Field(CheckSha2_224) + EOL + "SHA-2 256: " + Field(CheckSha2_256) + EOL +
+             "SHA-2 384: " + Field(CheckSha2_384) + EOL + "SHA-2 512: " + Field(CheckSha2_512) +
+             EOL + "SHA-3 224: " + Field(CheckSha3_224) + EOL +
+             "SHA-3 256: " + Field(CheckSha3_256) + EOL + "SHA-3 384: " + Field(CheckSha3_384) +
+             EOL + "SHA-3 512: " + Field(CheckSha3_512) + EOL},
         // Before any Generate "To Clipboard" is disabled; the toolbar button still works and the
         // lines carry their labels alone.
         {"BeforeGenerateFromToolbar",
          false,
          {CheckSha1, CheckSha2_256},
          true,
-         "SHA1: " + kEol + "SHA-2 256: " + kEol},
+         "SHA1: " + EOL + "SHA-2 256: " + EOL},
         {"NothingTickedFromToolbar", false, {}, true, QString()},
     };
 }
@@ -81,7 +84,7 @@ class ClipboardReport : public WorkflowTest, public ::testing::WithParamInterfac
 TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
     const ReportCase& c = GetParam();
     if (c.generate) {
-        SetText(StringCreateFile, MakeFile("report.txt", kBytes));
+        SetText(StringCreateFile, MakeFile("report.txt", BYTES));
         Click(ButtonGenerate);
         FinishChecksums();
     }
@@ -98,7 +101,7 @@ TEST_P(ClipboardReport, ClipboardAndMessageHoldTheTickedLines) {
     EXPECT_EQ(ClipboardNow(), c.report);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Clipboard Content"));
-    EXPECT_EQ(boxes[0].text, c.report + kEol + kHint);
+    EXPECT_EQ(boxes[0].text, c.report + EOL + HINT);
     EXPECT_EQ(boxes[0].buttonCount, 1);
     EXPECT_TRUE(boxes[0].okButton);
     EXPECT_TRUE(boxes[0].modal);
@@ -150,7 +153,7 @@ void ExpectGenerated(const QString& path) {
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(WidgetText(StringCheckFile), path);
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        EXPECT_EQ(WidgetText(row.result), OracleDigest(kBytes, row.algorithm, row.bits))
+        EXPECT_EQ(WidgetText(row.result), OracleDigest(BYTES, row.algorithm, row.bits))
             << row.reportLabel;
     }
     EXPECT_EQ(WidgetText(StringExpected), QString());
@@ -172,7 +175,7 @@ void PrintTo(Over over, std::ostream* os) {
 class FileDrop : public WorkflowTest, public ::testing::WithParamInterface<Over> {};
 
 TEST_P(FileDrop, LocalFileIsGeneratedWhereverItIsDropped) {
-    const QString path = MakeFile("dropped.txt", kBytes);
+    const QString path = MakeFile("dropped.txt", BYTES);
     SetText(StringCreateFile, QStringLiteral("/some/previous/path"));
     LeaveOldVerdict();
     const QPoint at = PointOver(GetParam());
@@ -192,10 +195,10 @@ INSTANTIATE_TEST_SUITE_P(Places, FileDrop,
                          PlaceName);
 
 TEST_F(WorkflowTest, DropOfFilesAndTextIsAFileDrop) {
-    const QString path = MakeFile("both.txt", kBytes);
+    const QString path = MakeFile("both.txt", BYTES);
     LeaveOldVerdict();
     DropOnMainWindow(PointOver(Over::Window),
-                     FilesAndText({path}, OracleDigest(kBytes, DIGEST_SHA1, 0)));
+                     FilesAndText({path}, OracleDigest(BYTES, DIGEST_SHA1, 0)));
     FinishChecksums();
     ExpectGenerated(path);
 }
@@ -203,15 +206,15 @@ TEST_F(WorkflowTest, DropOfFilesAndTextIsAFileDrop) {
 // The file manager's name is exact: a name ending in a space is that file, not its neighbour.
 TEST_F(WorkflowTest, DroppedFileNameKeepsItsSpaces) {
     MakeFile("spaced.txt", QByteArray("the neighbour"));
-    const QString path = MakeFile("spaced.txt ", kBytes);
+    const QString path = MakeFile("spaced.txt ", BYTES);
     DropOnMainWindow(PointOver(Over::Window), FilesAndText({path}, QString()));
     FinishChecksums();
     ExpectGenerated(path);
 }
 
 TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
-    const QString first = MakeFile("one.txt", kBytes);
-    const QString second = MakeFile("two.txt", kBytes);
+    const QString first = MakeFile("one.txt", BYTES);
+    const QString second = MakeFile("two.txt", BYTES);
     SetText(StringResultMd5, QStringLiteral("stale"));
     DropOnMainWindow(PointOver(Over::Window), FilesAndText({first, second}, QString()));
     FinishChecksums();
@@ -225,13 +228,13 @@ TEST_F(WorkflowTest, DropOfTwoFilesGivesOneTextThatNamesNoFile) {
 // Two paths joined by a line feed can be a real path on this system; still, a drop of two files
 // checksums nothing, and neither do Generate and Check on the joined text until it is edited.
 TEST_F(WorkflowTest, DropOfTwoFilesOpensNothingEvenWhereTheJoinedNameExists) {
-    const QString first = MakeFile("one.txt", kBytes);
-    const QString second = MakeFile("two.txt", kBytes);
+    const QString first = MakeFile("one.txt", BYTES);
+    const QString second = MakeFile("two.txt", BYTES);
     const QString joined = first + "\n" + second;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(joined).path()));
     QFile planted(joined);
     ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
-    planted.write(kBytes);
+    planted.write(BYTES);
     planted.close();
     SetText(StringResultMd5, QStringLiteral("stale"));
     DropOnMainWindow(PointOver(Over::Window), FilesAndText({first, second}, QString()));
@@ -246,7 +249,7 @@ TEST_F(WorkflowTest, DropOfTwoFilesOpensNothingEvenWhereTheJoinedNameExists) {
     FinishChecksums();
     for (const ChecksumRow& row : CHECKSUM_ROWS)
         EXPECT_EQ(WidgetText(row.result), QString());
-    SetText(StringExpected, OracleDigest(kBytes, DIGEST_MD5, 0));
+    SetText(StringExpected, OracleDigest(BYTES, DIGEST_MD5, 0));
     Click(ButtonCheck);
     FinishChecksums();
     EXPECT_EQ(WidgetText(TextVerifyResult), "This checksum does not match for " + joined);
@@ -254,7 +257,7 @@ TEST_F(WorkflowTest, DropOfTwoFilesOpensNothingEvenWhereTheJoinedNameExists) {
 
 // Several file managers and browsers send file://localhost/path.
 TEST_F(WorkflowTest, FileUrlOfLocalhostIsALocalFile) {
-    const QString path = MakeFile("local host.txt", kBytes);
+    const QString path = MakeFile("local host.txt", BYTES);
     QUrl url = QUrl::fromLocalFile(path);
     url.setHost(QStringLiteral("localhost"));
     auto* data = new QMimeData;
@@ -267,7 +270,7 @@ TEST_F(WorkflowTest, FileUrlOfLocalhostIsALocalFile) {
 // A file of another machine is no local file: the file fields keep theirs and nothing is
 // computed.
 TEST_F(WorkflowTest, FileUrlOfAnotherHostIsNoLocalFile) {
-    const QString path = MakeFile("here.txt", kBytes);
+    const QString path = MakeFile("here.txt", BYTES);
     SetText(StringCreateFile, path);
     QUrl url = QUrl::fromLocalFile(path);
     url.setHost(QStringLiteral("otherhost"));
@@ -284,10 +287,10 @@ TEST_F(WorkflowTest, FileUrlOfAnotherHostIsNoLocalFile) {
 }
 
 TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
-    const QString path = MakeFile("verify.txt", kBytes);
-    const QString sha1 = OracleDigest(kBytes, DIGEST_SHA1, 0);
-    const QString md5 = OracleDigest(kBytes, DIGEST_MD5, 0);
-    const QString crc = OracleDigest(kBytes, DIGEST_CRC32, 0);
+    const QString path = MakeFile("verify.txt", BYTES);
+    const QString sha1 = OracleDigest(BYTES, DIGEST_SHA1, 0);
+    const QString md5 = OracleDigest(BYTES, DIGEST_MD5, 0);
+    const QString crc = OracleDigest(BYTES, DIGEST_CRC32, 0);
     const struct {
         const char* name;
         Over over;
@@ -346,7 +349,7 @@ TEST_F(WorkflowTest, TextDropWithoutFileAsksForOne) {
 // The strike editor takes dropped text itself, where it is dropped; the checksum workflows
 // never see it.
 TEST_F(WorkflowTest, TextDroppedOnTheStrikeEditorGoesIntoTheEditor) {
-    SetText(StringCreateFile, MakeFile("kept.txt", kBytes));
+    SetText(StringCreateFile, MakeFile("kept.txt", BYTES));
     SetText(StringExpected, QStringLiteral("kept"));
     ShowTabOf(EditorStrikeInput);
     QWidget* editor = WidgetOf(EditorStrikeInput);
@@ -364,14 +367,14 @@ TEST_F(WorkflowTest, TextDroppedOnTheStrikeEditorGoesIntoTheEditor) {
 // ---- Drag-out --------------------------------------------------------------------------------
 
 TEST_F(WorkflowTest, DragOutOffersTheRowTextAsPlainTextForCopy) {
-    SetText(StringCreateFile, MakeFile("drag.txt", kBytes));
+    SetText(StringCreateFile, MakeFile("drag.txt", BYTES));
     Click(ButtonGenerate);
     FinishChecksums();
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
         SCOPED_TRACE(row.reportLabel);
         const CapturedDrag drag = DragFrom(row.dragImage);
         ASSERT_TRUE(drag.started);
-        EXPECT_EQ(drag.text, OracleDigest(kBytes, row.algorithm, row.bits));
+        EXPECT_EQ(drag.text, OracleDigest(BYTES, row.algorithm, row.bits));
         EXPECT_TRUE(drag.formats.contains(QStringLiteral("text/plain")));
         EXPECT_EQ(drag.actions, Qt::CopyAction);
     }

@@ -24,8 +24,11 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include "shell/app.h"
-#include "shell/main_window.h"
+#include "app/startup.h"
+#include "app/texts.h"
+#include "qt/fonts.h"
+#include "qt/main_window.h"
+#include "qt/startup.h"
 #include "workflows/checksum_job.h"
 
 void PrintTo(const QString& text, std::ostream* os) {

@@ -8,16 +8,19 @@
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/checksum_rows.h"
+#include "workflows/checksum_text.h"
+#include "workflows/verdict.h"
 #include "workflows/verify.h"
+#include "workflows/verify_attempts.h"
 
 namespace {
 
-const QByteArray kFileBytes("Verify me, byte for byte.\n");
+const QByteArray FILE_BYTES("Verify me, byte for byte.\n");
 
 QString Digest(const char* attemptName) {
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
         if (QString::fromLatin1(attempt.name) == QLatin1String(attemptName)) {
-            return OracleDigest(kFileBytes, attempt.algorithm, attempt.bits);
+            return OracleDigest(FILE_BYTES, attempt.algorithm, attempt.bits);
         }
     }
     ADD_FAILURE() << "no attempt " << attemptName;
@@ -290,7 +293,7 @@ class VerifyExpected : public WorkflowTest, public ::testing::WithParamInterface
 
 TEST_P(VerifyExpected, VerdictTextColourAndStatus) {
     const ExpectedCase& c = GetParam();
-    const QString path = MakeFile(QString::fromUtf8(c.fileName), kFileBytes);
+    const QString path = MakeFile(QString::fromUtf8(c.fileName), FILE_BYTES);
     if (c.typedInto == StringCheckFile) {
         TypeInto(StringCreateFile, MakeFile("other.txt", QByteArray("another file")));
     }
@@ -382,7 +385,7 @@ TEST_F(WorkflowTest, UnreadableFileNeverMatches) {
 TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     const QString old = MakeFile("old.txt", QByteArray("something else"));
     SetText(StringCreateFile, old);
-    const QString path = MakeFile("picked.txt", kFileBytes);
+    const QString path = MakeFile("picked.txt", FILE_BYTES);
     ShowTabOf(ButtonCheckBrowse);
     SetStatus(QStringLiteral("old status"));
     AnswerFileDialogDuring(path, [] {
@@ -393,7 +396,7 @@ TEST_F(WorkflowTest, BrowseCheckFileSetsBothFileFieldsAndGenerates) {
     EXPECT_EQ(WidgetText(StringCreateFile), path);
     EXPECT_EQ(StatusText(), QString());
     for (const ChecksumRow& row : CHECKSUM_ROWS) {
-        EXPECT_EQ(WidgetText(row.result), OracleDigest(kFileBytes, row.algorithm, row.bits));
+        EXPECT_EQ(WidgetText(row.result), OracleDigest(FILE_BYTES, row.algorithm, row.bits));
     }
     SetText(StringExpected, Digest("SHA2 384"));
     Click(ButtonCheck);

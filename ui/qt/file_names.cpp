@@ -78,12 +78,12 @@ DropData DropDataOf(const QMimeData& mime) {
 }
 
 std::filesystem::path ResolveShownPath(const std::filesystem::path& chosen) {
-    static const std::string kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
-    if (chosen.native().find(kReplacement) == std::string::npos)
+    static const std::string REPLACEMENT = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+    if (chosen.native().find(REPLACEMENT) == std::string::npos)
         return chosen;
     std::filesystem::path resolved;
     for (const std::filesystem::path& part : chosen) {
-        if (part.native().find(kReplacement) == std::string::npos) {
+        if (part.native().find(REPLACEMENT) == std::string::npos) {
             resolved /= part;
             continue;
         }

@@ -10,7 +10,7 @@
 namespace {
 
 // The block-format property that marks a block continuing the line of the block before it.
-constexpr int kContinuesLine = QTextFormat::UserProperty + 0x4c50;
+constexpr int CONTINUES_LINE = QTextFormat::UserProperty + 0x4c50;
 
 // The characters at which QTextCursor::insertText starts a new block.
 bool IsBlockBreak(QChar c) {
@@ -35,14 +35,14 @@ bool CanEndPieceBefore(const QString& text, qsizetype i, qsizetype run) {
 }
 
 QTextBlockFormat Unmarked(QTextBlockFormat format) {
-    format.clearProperty(kContinuesLine);
+    format.clearProperty(CONTINUES_LINE);
     return format;
 }
 
 } // namespace
 
 bool ContinuesLine(const QTextBlock& block) {
-    return block.blockFormat().boolProperty(kContinuesLine);
+    return block.blockFormat().boolProperty(CONTINUES_LINE);
 }
 
 bool HasLongLine(const QString& text) {
@@ -62,7 +62,7 @@ void InsertAreaText(QTextCursor& cursor, const QString& text) {
     // block takes over the mark of the piece the cursor started in.
     const QTextBlockFormat line = Unmarked(cursor.blockFormat());
     QTextBlockFormat piece = line;
-    piece.setProperty(kContinuesLine, true);
+    piece.setProperty(CONTINUES_LINE, true);
     qsizetype run = cursor.positionInBlock();
     qsizetype start = 0;
     const qsizetype size = text.size();

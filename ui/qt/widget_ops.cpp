@@ -11,41 +11,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QVariant>
 
 #include "ui/qt/text.h"
 #include "ui/qt/text_area.h"
 #include "ui/qt/widget_registry.h"
 
 namespace {
-
-// A path field keeps the file system's name it stands for in two properties: the name, and the
-// text it was set with. A name whose text has changed since is forgotten.
-constexpr const char* kNativePathProperty = "orvaneNativePath";
-constexpr const char* kNativeTextProperty = "orvaneNativePathText";
-constexpr const char* kForgetsOnEditProperty = "orvaneNativePathForgetsOnEdit";
-
-void ForgetNativePath(QObject* field) {
-    field->setProperty(kNativePathProperty, QVariant());
-    field->setProperty(kNativeTextProperty, QVariant());
-}
-
-QVariant NativePathValue(const std::filesystem::path& native) {
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(native.native());
-#else
-    return QByteArray(native.native().data(), qsizetype(native.native().size()));
-#endif
-}
-
-std::filesystem::path NativePathOf(const QVariant& value) {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(value.toString().toStdWString());
-#else
-    const QByteArray bytes = value.toByteArray();
-    return std::filesystem::path(std::string(bytes.constData(), std::size_t(bytes.size())));
-#endif
-}
 
 QString TextOf(QWidget* w) {
     if (auto* field = qobject_cast<QLineEdit*>(w)) {
@@ -79,7 +50,6 @@ void SetWidgetText(WidgetId widget, const std::u16string& u16text) {
     const QString text = ToQString(u16text);
     QWidget* w = WidgetById(widget);
     if (auto* field = qobject_cast<QLineEdit*>(w)) {
-        ForgetNativePath(field);
         field->setText(text);
         field->setCursorPosition(0); // show the start of a long text, not its end
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {
@@ -91,38 +61,6 @@ void SetWidgetText(WidgetId widget, const std::u16string& u16text) {
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         group->setTitle(text);
     }
-}
-
-void SetWidgetPath(WidgetId widget, const std::u16string& u16text,
-                   const std::filesystem::path& native) {
-    auto* field = qobject_cast<QLineEdit*>(WidgetById(widget));
-    if (field == nullptr) {
-        return;
-    }
-    const QString text = ToQString(u16text);
-    if (!field->property(kForgetsOnEditProperty).toBool()) {
-        // Anything the user types makes the field name what it shows.
-        QObject::connect(field, &QLineEdit::textEdited, field,
-                         [field] { ForgetNativePath(field); });
-        field->setProperty(kForgetsOnEditProperty, true);
-    }
-    // Kept before the text is set: whoever follows the text change reads the name with it.
-    field->setProperty(kNativePathProperty, NativePathValue(native));
-    field->setProperty(kNativeTextProperty, text);
-    field->setText(text);
-    field->setCursorPosition(0);
-}
-
-std::filesystem::path GetWidgetPath(WidgetId widget) {
-    auto* field = qobject_cast<QLineEdit*>(WidgetById(widget));
-    if (field == nullptr) {
-        return std::filesystem::path();
-    }
-    const QVariant native = field->property(kNativePathProperty);
-    if (native.isValid() && field->property(kNativeTextProperty).toString() == field->text()) {
-        return NativePathOf(native);
-    }
-    return LocalFilePath(FromQString(field->text()));
 }
 
 void EnableWidget(WidgetId widget, bool enabled) {

@@ -1,0 +1,53 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/front_end.h"
+#include "app/texts.h"
+#include "digest/registry.h"
+#include "ui/widget_ops.h"
+#include "workflows/checksum_job.h"
+#include "workflows/file_fields.h"
+#include "workflows/generate.h"
+
+namespace {
+
+ExitFunction g_exit_function = nullptr;
+
+[[noreturn]] void EndProcess(int status) {
+    std::exit(status);
+}
+
+} // namespace
+
+void PrepareProgram() {
+    register_all_digests();
+    ComposeAppTexts();
+}
+
+void RunStartupFile(const std::filesystem::path& file) {
+    ShowFilePath(FilePathText(file), file);
+    OnGenerate();
+}
+
+void SetExitFunction(ExitFunction function) {
+    g_exit_function = function;
+}
+
+void ExitProgram() {
+    // A checksum pass is not waited for: it is cancelled, and if its worker thread is still
+    // alive the process ends without the static destructors the worker might still use.
+    const bool worker_alive = AbandonChecksumJobs();
+    if (void (*close)() = InstalledFrontEnd().close_windows)
+        close();
+    if (g_exit_function != nullptr) {
+        g_exit_function(0);
+        return;
+    }
+    if (worker_alive) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    EndProcess(0);
+}

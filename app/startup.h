@@ -1,0 +1,20 @@
+// The program's start and end, as far as no toolkit is involved. A front end starts its toolkit,
+// installs its FrontEnd (front_end.h), calls PrepareProgram, builds its windows, calls
+// RunStartupFile for a file named on the command line, posts the first size event and runs its
+// event loop; ExitProgram ends the program from any event.
+#pragma once
+
+#include <filesystem>
+
+// Registers the digest algorithms and composes the application texts.
+void PrepareProgram();
+// What start-up does with the file named on the command line, given as the file system names it:
+// it becomes the file of both tabs and its checksums are generated.
+void RunStartupFile(const std::filesystem::path& file);
+
+// Cancels a checksum pass without waiting for it, has the front end close every window and
+// release its resources, and ends the process with status 0.
+void ExitProgram();
+// Tests replace the final process exit to observe it; nullptr restores the real exit.
+using ExitFunction = void (*)(int status);
+void SetExitFunction(ExitFunction function);

@@ -1,0 +1,369 @@
+// WindowMain's builder: the window, its menu, toolbar, status bar and pages made from the widget
+// table, the re-layout that follows the width, On Top, and its end.
+#include "qt/main_window.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QWindow>
+
+#include "app/dispatch.h"
+#include "app/main_window_table.h"
+#include "app/texts.h"
+#include "qt/images.h"
+#include "qt/widget_kinds.h"
+#include "ui/qt/text.h"
+#include "ui/widget_ops.h"
+
+namespace {
+
+// ---- The window's state ---------------------------------------------------------------------
+
+MainWindow* g_window = nullptr;
+ClientArea* g_client = nullptr;
+QTabWidget* g_panel = nullptr;
+QLabel* g_status_text = nullptr;
+QProgressBar* g_progress = nullptr;
+// The one action of each command, shared by its menu item and toolbar button.
+std::array<QAction*, COMMAND_COUNT> g_commands{};
+
+// Only the window itself and the one drop-target editor take drops; every other child passes
+// them up to the window (line edits would otherwise swallow dropped text).
+void RouteDropsToWindow() {
+    g_window->setAcceptDrops(true);
+    QWidget* keep = WidgetById(EditorStrikeInput);
+    for (QWidget* child : g_window->findChildren<QWidget*>()) {
+        const bool in_editor = keep != nullptr && (child == keep || keep->isAncestorOf(child));
+        if (!in_editor) {
+            child->setAcceptDrops(false);
+        }
+    }
+    if (keep != nullptr) {
+        keep->setAcceptDrops(true);
+    }
+}
+
+// Enter and keypad Enter in a text field become the event its tab's button gives when pressed;
+// while that button is disabled, as a press would, they do nothing.
+void RouteEnterToTabButtons() {
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        auto* field = qobject_cast<QLineEdit*>(WidgetById(row.id));
+        if (field == nullptr) {
+            continue;
+        }
+        for (const EnterRoute& route : ENTER_PRESSES) {
+            if (route.tab != row.tab) {
+                continue;
+            }
+            const WidgetId button = route.button;
+            QObject::connect(field, &QLineEdit::returnPressed, [button] {
+                if (IsWidgetEnabled(button)) {
+                    DispatchWidgetEvent(button);
+                }
+            });
+        }
+    }
+}
+
+// One action per command, shared by the menu and the toolbar (Qt's createActions pattern): a
+// toolbar button's action carries its label as icon text, its tooltip, picture, toggle and
+// enabled state, and takes its menu item's text where the menu has one, so the item and the
+// button trigger, toggle and show their state as one.
+void CreateActions() {
+    for (const ToolRow& tool : TOOLS) {
+        DecodeImage(tool.image);
+    }
+    for (const ToolRow& tool : TOOLS) {
+        const QString label = QString::fromUtf8(tool.label);
+        auto* action = new QAction(label, g_window);
+        action->setIconText(label);
+        const QIcon icon = ImageIcon(tool.image);
+        if (!icon.isNull()) {
+            action->setIcon(icon);
+        }
+        action->setIconVisibleInMenu(false);
+        action->setToolTip(QString::fromUtf8(tool.tooltip));
+        action->setCheckable(tool.toggle);
+        action->setEnabled(tool.enabled);
+        g_commands[tool.item] = action;
+    }
+    for (const MenuItemRow& row : MENU_ITEMS) {
+        const QString text = QString::fromUtf8(row.text);
+        if (g_commands[row.item] == nullptr) {
+            g_commands[row.item] = new QAction(text, g_window);
+        } else {
+            g_commands[row.item]->setText(text);
+        }
+    }
+    for (int item = 0; item < COMMAND_COUNT; ++item) {
+        if (QAction* action = g_commands[item]) {
+            const CommandId id = CommandId(item);
+            QObject::connect(action, &QAction::triggered, [id] { DispatchCommand(id); });
+        }
+    }
+}
+
+// The menus with their items and shortcuts, and F10 for the menu bar.
+void BuildMenus() {
+    QMenuBar* menus = g_window->menuBar();
+    std::array<QMenu*, std::size(MENU_TITLES)> menu{};
+    for (std::size_t i = 0; i < menu.size(); ++i) {
+        menu[i] = menus->addMenu(QString::fromUtf8(MENU_TITLES[i]));
+    }
+    for (const MenuItemRow& row : MENU_ITEMS) {
+        QAction* action = g_commands[row.item];
+        if (row.separator_before) {
+            menu[row.menu]->addSeparator();
+        }
+        menu[row.menu]->addAction(action);
+        if (row.key != nullptr) {
+            // Works only while this window is the active one.
+            auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(row.key)), g_window);
+            shortcut->setContext(Qt::WindowShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, action, &QAction::trigger);
+        }
+    }
+    auto* open = new QShortcut(QKeySequence(QString::fromLatin1(MENU_BAR_KEY)), g_window);
+    open->setContext(Qt::WindowShortcut);
+    QObject::connect(open, &QShortcut::activated,
+                     [menus] { menus->setActiveAction(menus->actions().value(0)); });
+}
+
+// Tab walks each page as it is read: line by line from the top, left to right within a line.
+// A widget starts a new line when it begins at or below the bottom of the line's first widget.
+void ChainTabOrder() {
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        std::vector<const WidgetRow*> rows;
+        for (const WidgetRow& row : MAIN_WIDGETS) {
+            QWidget* widget = WidgetById(row.id);
+            if (row.tab == tab && widget != nullptr && (widget->focusPolicy() & Qt::TabFocus)) {
+                rows.push_back(&row);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const WidgetRow* a, const WidgetRow* b) {
+            return 2 * a->y + a->h < 2 * b->y + b->h;
+        });
+        std::vector<std::pair<int, const WidgetRow*>> lines;
+        int line = -1;
+        int line_bottom = 0;
+        for (const WidgetRow* row : rows) {
+            if (line < 0 || row->y >= line_bottom) {
+                ++line;
+                line_bottom = row->y + row->h;
+            }
+            lines.emplace_back(line, row);
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second->x < b.second->x;
+        });
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            QWidget::setTabOrder(WidgetById(lines[i - 1].second->id),
+                                 WidgetById(lines[i].second->id));
+        }
+    }
+}
+
+void CentreOnScreen(QWidget* window) {
+    const QScreen* screen =
+        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize frame = window->frameGeometry().size();
+    const int x = area.x() + std::max(0, (area.width() - frame.width()) / 2);
+    const int y = area.y() + std::max(0, (area.height() - frame.height()) / 2);
+    window->move(x, y);
+}
+
+} // namespace
+
+// ---- Building -------------------------------------------------------------------------------
+
+void OpenMainWindow(int x, int y, int width, int height) {
+    g_window = new MainWindow();
+    g_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                             Qt::WindowCloseButtonHint);
+    g_window->setWindowTitle(QString::fromUtf8(MAIN_WINDOW_TITLE));
+    g_window->setGeometry(x, y, width, height);
+    RegisterMainWindow(g_window);
+
+    // Esc stops a checksum pass wherever the focus is in this window: text fields leave Esc
+    // to the window's shortcuts.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), g_window);
+    cancel->setContext(Qt::WindowShortcut);
+    QObject::connect(cancel, &QShortcut::activated, [] { DispatchCancel(); });
+
+    g_client = new ClientArea(g_window);
+    g_window->setCentralWidget(g_client);
+
+    g_client->status = new QStatusBar(g_client);
+    g_status_text = new QLabel(g_client->status);
+    g_status_text->setTextFormat(Qt::PlainText);
+    g_client->status->addWidget(g_status_text, 1);
+    RegisterStatusField0(g_status_text);
+    g_progress = new QProgressBar(g_client->status);
+    g_progress->setRange(0, 100);
+    g_progress->setValue(0);
+    g_progress->setTextVisible(false);
+    g_progress->setFixedWidth(PROGRESS_WIDTH);
+    g_client->status->addPermanentWidget(g_progress);
+    RegisterStatusProgressField(g_progress);
+
+    CreateActions();
+    BuildMenus();
+
+    g_panel = new QTabWidget(g_client);
+    g_panel->setGeometry(PANEL_X, PANEL_Y, width - 2 * PANEL_X, PANEL_HEIGHT);
+    RegisterWidget(PanelMain, g_panel);
+    std::array<QWidget*, TAB_COUNT> pages{};
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        pages[tab] = new QWidget();
+        g_panel->addTab(pages[tab], QString::fromUtf8(TAB_LABELS[tab]));
+    }
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        RegisterWidget(row.id, CreateWidget(row, pages[row.tab]));
+    }
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        NameWidget(row);
+    }
+    ChainTabOrder();
+    g_panel->setCurrentIndex(0);
+    QObject::connect(g_panel, &QTabWidget::currentChanged,
+                     [] { DispatchWidgetEvent(PanelMain, WidgetEventType::TabChanged); });
+
+    CentreOnScreen(g_window);
+    g_window->show();
+    g_window->activateWindow();
+}
+
+void SetupMainWindow() {
+    OpenMainWindow(0, 0, INNER_WIDTH, INNER_HEIGHT);
+    auto* toolbar = new QToolBar(g_client);
+    toolbar->setMovable(false);
+    toolbar->setFloatable(false);
+    toolbar->setIconSize(QSize(TOOL_ICON_SIZE, TOOL_ICON_SIZE));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const ToolRow& tool : TOOLS) {
+        if (tool.separator_before) {
+            toolbar->addSeparator();
+        }
+        toolbar->addAction(g_commands[tool.item]);
+    }
+    g_client->toolbar = toolbar;
+    toolbar->setGeometry(0, 0, g_client->width(), toolbar->sizeHint().height());
+    toolbar->show();
+
+    g_window->setMinimumSize(MIN_INNER_WIDTH, INNER_HEIGHT);
+    g_window->setMaximumSize(QWIDGETSIZE_MAX, INNER_HEIGHT);
+    RouteDropsToWindow();
+    RouteEnterToTabButtons();
+    g_window->setWindowTitle(ToQString(MainWindowTitle()));
+    static_cast<QComboBox*>(WidgetById(ComboAlgorithm))->setCurrentIndex(0);
+}
+
+// ---- Following the width --------------------------------------------------------------------
+
+int PanelPageWidth() {
+    if (g_panel == nullptr || g_panel->currentWidget() == nullptr) {
+        return 0;
+    }
+    return g_panel->currentWidget()->width();
+}
+
+void OnResize() {
+    if (g_window == nullptr) {
+        return;
+    }
+    const int client_width = g_window->width();
+    g_panel->setGeometry(PANEL_X, PANEL_Y, client_width - 2 * PANEL_X, PANEL_HEIGHT);
+    if (!g_panel->isVisible()) {
+        // A hidden panel lays out its page only when shown; do it now so W is current.
+        QResizeEvent resize(g_panel->size(), g_panel->size());
+        QCoreApplication::sendEvent(g_panel, &resize);
+    }
+    const int page = PanelPageWidth();
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        QWidget* widget = WidgetById(row.id);
+        if (widget == nullptr || row.follow == Follow::None) {
+            continue;
+        }
+        const int x = row.follow == Follow::Right ? page - row.by : row.x;
+        const int w = row.follow == Follow::Stretch ? page - row.by : row.w;
+        widget->setGeometry(x, widget->y(), w, widget->height());
+    }
+}
+
+void OnToggleOnTop() {
+    if (g_window == nullptr || g_commands[ToolOnTop] == nullptr) {
+        return;
+    }
+    const bool on_top = g_commands[ToolOnTop]->isChecked();
+    Qt::WindowFlags flags = g_window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on_top);
+    if (QWindow* handle = g_window->windowHandle()) {
+        // Tell the window system directly, so the window is not hidden and shown again.
+        g_window->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        g_window->setWindowFlags(flags);
+    }
+}
+
+void DestroyMainWindow() {
+    if (g_window == nullptr) {
+        return;
+    }
+    // Deleted later: the command that ends the program may come from one of its own widgets.
+    g_window->hide();
+    g_window->deleteLater();
+    g_window = nullptr;
+    g_client = nullptr;
+    g_panel = nullptr;
+    g_status_text = nullptr;
+    g_progress = nullptr;
+    RegisterMainWindow(nullptr);
+    RegisterStatusField0(nullptr);
+    RegisterStatusProgressField(nullptr);
+    for (int id = PanelMain; id <= EditorRot13Input; ++id) {
+        RegisterWidget(WidgetId(id), nullptr);
+    }
+    g_commands = {};
+}
+
+// ---- Access ---------------------------------------------------------------------------------
+
+QAction* CommandAction(CommandId item) {
+    if (item < 0 || item >= COMMAND_COUNT) {
+        return nullptr;
+    }
+    return g_commands[item];
+}
+
+QToolBar* MainToolbar() {
+    return g_client != nullptr ? g_client->toolbar : nullptr;
+}
+QStatusBar* MainStatusBar() {
+    return g_client != nullptr ? g_client->status : nullptr;
+}
+QProgressBar* StatusProgress() {
+    return g_progress;
+}

@@ -1,0 +1,333 @@
+// The command line: how arguments are read, and what the real program does with them.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "app/version.h"
+
+extern char** environ;
+
+namespace {
+
+// Files that exist for the parser's sake: one whose name looks like an option.
+bool FakeExists(const char* path) {
+    return std::string(path) == "-odd name";
+}
+
+TEST(CommandLine, ArgumentsAreReadAsOptionsOrTheFile) {
+    using A = CommandLineAction;
+    struct Case {
+        std::vector<const char*> args; // after the program name
+        A action;
+        int file_index;
+    };
+    const Case cases[] = {
+        {{}, A::Run, 0},
+        {{"a.iso"}, A::Run, 1},
+        {{"a.iso", "b.iso"}, A::Run, 1}, // further files are ignored
+        {{"--help"}, A::Help, 0},
+        {{"-h"}, A::Help, 0},
+        {{"a.iso", "--help"}, A::Help, 0}, // options anywhere before "--"
+        {{"--version"}, A::Version, 0},
+        {{"--version", "--help"}, A::Version, 0}, // the first one decides
+        {{"--", "--help"}, A::Run, 2},
+        {{"--", "--", "x"}, A::Run, 2}, // only the first "--" ends the options
+        {{"a.iso", "--", "--help"}, A::Run, 1},
+        {{"--"}, A::Run, 0},
+        {{"-odd name"}, A::Run, 1}, // an existing file that looks like an option
+        {{"--bogus"}, A::Error, 0},
+        {{"-"}, A::Error, 0},
+        {{"-x", "--help"}, A::Error, 0},
+        {{"a.iso", "--help=1"}, A::Error, 0},
+        {{""}, A::Run, 1}, // an empty name is a file name as before
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"orvane-checksum"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string shown;
+        for (const char* arg : c.args)
+            shown += std::string(" [") + arg + "]";
+        SCOPED_TRACE(shown);
+        const CommandLine line =
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), FakeExists);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.file_index, c.file_index);
+        EXPECT_EQ(line.text.empty(), c.action == A::Run);
+    }
+}
+
+TEST(CommandLine, SumsCommandsTakeEveryFile) {
+    using A = CommandLineAction;
+    struct Case {
+        std::vector<const char*> args;
+        A action;
+        std::vector<std::string> files;
+        const char* algorithms;
+    };
+    const Case cases[] = {
+        {{"--check", "SHA256SUMS"}, A::Check, {"SHA256SUMS"}, ""},
+        {{"-c", "a", "b", "--quiet"}, A::Check, {"a", "b"}, ""},
+        {{"--check", "--strict", "--", "-odd"}, A::Check, {"-odd"}, ""},
+        {{"--sums", "sha256,md5", "x", "y"}, A::Sums, {"x", "y"}, "sha256,md5"},
+        {{"--sums=sha3-256", "--tag", "x"}, A::Sums, {"x"}, "sha3-256"},
+        {{"--check"}, A::Error, {}, ""},
+        {{"--sums"}, A::Error, {}, ""},
+        {{"--sums", "md5"}, A::Error, {}, ""},
+        {{"--check", "--sums", "md5", "x"}, A::Error, {}, ""},
+        {{"--quiet", "x"}, A::Error, {}, ""},
+        {{"--tag", "--check", "x"}, A::Error, {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"orvane-checksum"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string shown;
+        for (const char* arg : c.args)
+            shown += std::string(" [") + arg + "]";
+        SCOPED_TRACE(shown);
+        const CommandLine line =
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), FakeExists);
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == A::Error) {
+            EXPECT_FALSE(line.text.empty());
+            continue;
+        }
+        EXPECT_EQ(line.files, c.files);
+        EXPECT_EQ(line.algorithms, c.algorithms);
+        EXPECT_EQ(line.file_index, 0); // no window, no file for it
+    }
+}
+
+// ---- The real program ---------------------------------------------------------------------
+
+struct Outcome {
+    bool exited = false; // false: still running after the wait, and then stopped by the test
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// Runs the program in `dir` on the offscreen platform. A program that opened its window is still
+// running after `wait_ms`; it is then ended with SIGTERM, as it has no way out but its window.
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& dir, int wait_ms) {
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << errno;
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::vector<char*> argv{const_cast<char*>(ORVANE_PROGRAM_PATH)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    pid_t pid = 0;
+    const int spawned =
+        posix_spawn(&pid, ORVANE_PROGRAM_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    Outcome outcome;
+    if (spawned != 0) {
+        ADD_FAILURE() << "spawn: " << spawned;
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        return outcome;
+    }
+    // Read both streams until the program closes them or the wait is over.
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.out, &outcome.err};
+    int open_streams = 2;
+    while (open_streams > 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed =
+            (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= wait_ms || poll(fds, 2, static_cast<int>(wait_ms - elapsed)) <= 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                fds[i].fd = -1;
+                --open_streams;
+            }
+        }
+    }
+    int status = 0;
+    if (open_streams == 0) {
+        waitpid(pid, &status, 0);
+        outcome.exited = WIFEXITED(status);
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    return outcome;
+}
+
+TEST(CommandLine, TheProgramAnswersEachCommandLine) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvane-cli-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "--help") << "abc";
+    std::ofstream(dir / "data.txt") << "abc";
+    const std::string version_line = std::string(PROGRAM_NAME) + " " + PROGRAM_VERSION;
+    struct Case {
+        std::vector<std::string> args;
+        bool exits; // false: the window opens and the program keeps running
+        int status;
+        const char* out_first_line;
+        const char* err_first_line;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, 0, "Usage: orvane-checksum [OPTION]... [FILE]", ""},
+        {{"-h"}, true, 0, "Usage: orvane-checksum [OPTION]... [FILE]", ""},
+        {{"--version"}, true, 0, version_line.c_str(), ""},
+        {{"--bogus"}, true, 2, "", "orvane-checksum: unknown option '--bogus' (see --help)"},
+        {{"--", "--help"}, false, 0, "", ""},
+        {{"data.txt"}, false, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += " " + arg;
+        SCOPED_TRACE(shown);
+        // Options answer at once; a window is given time to come up, or to fail to.
+        const Outcome outcome = RunProgram(c.args, dir, c.exits ? 30000 : 3000);
+        EXPECT_EQ(outcome.exited, c.exits);
+        if (c.exits) {
+            EXPECT_EQ(outcome.status, c.status);
+        }
+        EXPECT_EQ(FirstLine(outcome.out), c.out_first_line);
+        if (c.exits) {
+            EXPECT_EQ(FirstLine(outcome.err), c.err_first_line);
+            // An error is one line.
+            EXPECT_EQ(outcome.err.find('\n'),
+                      outcome.err.empty() ? std::string::npos : outcome.err.size() - 1);
+        } else {
+            // Qt may warn about the session; the program itself says nothing.
+            EXPECT_EQ(outcome.err.find(std::string(PROGRAM_NAME) + ":"), std::string::npos)
+                << outcome.err;
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A shell command's standard output and exit status, run in `dir`.
+Outcome RunShell(const std::string& command, const std::string& dir) {
+    Outcome outcome;
+    FILE* pipe = popen(("cd '" + dir + "' && " + command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return outcome;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        outcome.out.append(buffer, n);
+    const int status = pclose(pipe);
+    outcome.exited = WIFEXITED(status);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// --check prints what sha256sum -c prints, line for line, and ends with its exit status, on
+// the same sums files; --sums writes what sha256sum writes.
+TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvane-sums-cli-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "sub");
+    for (const char* name : {"a.txt", "b c.txt", "sub/d.bin", " lead", "trail ", "back\\slash",
+                             "new\nline", "caf\xC3\xA9"})
+        std::ofstream(dir / name) << name << "\n";
+    const std::string d = dir.string();
+    const std::string all = "a.txt 'b c.txt' sub/d.bin ' lead' 'trail ' 'back\\slash' "
+                            "\"$(printf 'new\\nline')\" caf\xC3\xA9";
+    ASSERT_EQ(RunShell("sha256sum " + all + " > good", d).status, 0);
+    ASSERT_EQ(RunShell("sha256sum --tag " + all + " > tagged", d).status, 0);
+    // A failure, a missing file, a comment, a bad line and CRLF line ends.
+    {
+        std::ifstream in(dir / "good");
+        std::ofstream out(dir / "mixed", std::ios::binary);
+        out << "# made by hand\r\n";
+        std::string line;
+        for (int n = 0; std::getline(in, line); ++n) {
+            if (n == 1) {
+                char& digit = line[line[0] == '\\' ? 1 : 0];
+                digit = digit == '0' ? '1' : '0';
+                out << "not a line\r\n";
+            }
+            if (n == 2)
+                line.replace(line.size() - 5, 5, "gone");
+            out << line << "\r\n";
+        }
+    }
+    ASSERT_EQ(RunShell("echo 'nothing here' > nolines", d).status, 0);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* coreutils;
+    } cases[] = {
+        {{"--check", "good"}, "sha256sum -c good"},
+        {{"-c", "tagged"}, "sha256sum -c tagged"},
+        {{"--check", "mixed"}, "sha256sum -c mixed"},
+        {{"--check", "--quiet", "mixed"}, "sha256sum -c --quiet mixed"},
+        {{"--check", "--strict", "good", "mixed"}, "sha256sum -c --strict good mixed"},
+        {{"--check", "nolines"}, "sha256sum -c nolines"},
+        {{"--check", "absent"}, "sha256sum -c absent"},
+        {{"--check", "sub"}, "sha256sum -c sub"},
+        {{"--sums", "sha256", "a.txt", "b c.txt", "back\\slash", "new\nline"},
+         "sha256sum a.txt 'b c.txt' 'back\\slash' \"$(printf 'new\\nline')\""},
+        {{"--sums", "sha256", "--tag", "a.txt", "sub/d.bin"}, "sha256sum --tag a.txt sub/d.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coreutils);
+        const Outcome ours = RunProgram(c.args, d, 30000);
+        const Outcome theirs = RunShell(c.coreutils, d);
+        ASSERT_TRUE(ours.exited);
+        EXPECT_EQ(ours.out, theirs.out);
+        EXPECT_EQ(ours.status, theirs.status);
+        // The reasons and the summary go to standard error, never to the results.
+        EXPECT_EQ(ours.out.find(std::string(kProgramName) + ":"), std::string::npos);
+    }
+    // Every line is there, and our own lines check with coreutils.
+    const Outcome sums = RunProgram({"--sums", "sha256,sha512", "."}, d, 30000);
+    EXPECT_EQ(sums.status, 0);
+    std::ofstream(dir / "ours") << sums.out;
+    // 12 files (the 8 above and 4 sums files), two lines each.
+    EXPECT_EQ(RunShell("grep -c . ours", d).out, "24\n");
+    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
+    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
