@@ -54,7 +54,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, FileExistsFuncti
     bool sums = false;
     const auto error = [](const std::string& what) {
         return CommandLine{CommandLineAction::Error, 0,
-                           std::string(kProgramName) + ": " + what + " (see --help)\n"};
+                           std::string(PROGRAM_NAME) + ": " + what + " (see --help)\n"};
     };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];

@@ -175,13 +175,13 @@ int RunSumsCommandLine(const CommandLine& command) {
     options.strict = command.strict;
     options.tag = command.tag;
     if (command.action == CommandLineAction::Check)
-        return RunCheckCommand(kProgramName, command.files, options, stdout, stderr);
+        return RunCheckCommand(PROGRAM_NAME, command.files, options, stdout, stderr);
     std::string error;
     const std::optional<std::vector<VerifyAttempt>> algorithms =
         ParseAlgorithmList(command.algorithms, &error);
     if (!algorithms) {
-        std::fprintf(stderr, "%s: %s\n", kProgramName, error.c_str());
+        std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, error.c_str());
         return 2;
     }
-    return RunSumsCommand(kProgramName, *algorithms, command.files, options, stdout, stderr);
+    return RunSumsCommand(PROGRAM_NAME, *algorithms, command.files, options, stdout, stderr);
 }

@@ -317,7 +317,7 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
         EXPECT_EQ(ours.out, theirs.out);
         EXPECT_EQ(ours.status, theirs.status);
         // The reasons and the summary go to standard error, never to the results.
-        EXPECT_EQ(ours.out.find(std::string(kProgramName) + ":"), std::string::npos);
+        EXPECT_EQ(ours.out.find(std::string(PROGRAM_NAME) + ":"), std::string::npos);
     }
     // Every line is there, and our own lines check with coreutils.
     const Outcome sums = RunProgram({"--sums", "sha256,sha512", "."}, d, 30000);

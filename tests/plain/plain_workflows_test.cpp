@@ -142,7 +142,7 @@ TEST_F(PlainWorkflows, DropsGenerateForOneFileNameNoneForSeveralAndVerifyText) {
 // lines say it is one, in a results window of its own; any other file is the file to check.
 TEST_F(PlainWorkflows, SumsFileDroppedOnTheChecksumFieldIsChecked) {
     const std::u16string abc = MakeFile("abc", "abc");
-    const std::string sha256 = Narrow(kSha256Abc);
+    const std::string sha256 = Narrow(SHA256_ABC);
     const std::u16string byName = MakeFile("SHA256SUMS", sha256 + "  abc\n" + sha256 + "  gone\n");
     const std::u16string byContent = MakeFile("list.txt", "# mine\n" + sha256 + "  abc\n");
     SetWidgetText(StringExpected, u"typed");

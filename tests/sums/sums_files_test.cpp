@@ -1,4 +1,5 @@
 // Writing and checking sums files, held to coreutils' sha256sum and sha512sum on the same files.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,25 +198,38 @@ TEST_F(SumsFiles, ResultPerLine) {
 }
 
 // A file that changes while it is read is never OK: for a small file read by one worker and a
-// large one read through the one-pass engine.
+// large one read through the one-pass engine; with writers shut out (a writer's open is seen)
+// and without (the change is seen in the file's status).
 TEST_F(SumsFiles, ChangedWhileReadIsUnreadable) {
-    for (const std::size_t size : {std::size_t(100), std::size_t(BATCH_LARGE_FILE + 1)}) {
-        SCOPED_TRACE(size);
-        const fs::path file = dir_ / "f";
-        WriteFile(file, RandomBytes(size, 2));
-        const std::string sha256 = digest_file(file, DIGEST_SHA2, 256);
-        // Two attempts of the same length, so the large file goes through the one-pass engine.
-        const SumsList list = ReadSumsText(sha256 + "  f\n", "", dir_);
-        std::atomic<bool> changed{false};
-        digest_io_set_test_hook([&](DigestIoTestPoint point) {
-            if (point == DIGEST_IO_BEFORE_CHECK && !changed.exchange(true))
-                std::ofstream(file, std::ios::binary | std::ios::app) << "more";
-        });
-        const std::vector<SumsResult> results = Check(list);
-        digest_io_set_test_hook({});
-        EXPECT_TRUE(changed.load());
-        EXPECT_EQ(SumsResultText(list.entries[0], results[0]),
-                  "UNREADABLE: changed while it was read");
+    for (const bool shutOut : {false, true}) {
+        for (const std::size_t size : {std::size_t(100), std::size_t(BATCH_LARGE_FILE + 1)}) {
+            SCOPED_TRACE(std::to_string(size) + (shutOut ? " shut out" : " not shut out"));
+            const fs::path file = dir_ / "f";
+            WriteFile(file, RandomBytes(size, 2));
+            const std::string sha256 = digest_file(file, DIGEST_SHA2, 256);
+            // Two attempts of the same length, so the large file goes through the one-pass
+            // engine.
+            const SumsList list = ReadSumsText(sha256 + "  f\n", "", dir_);
+            std::atomic<bool> changed{false};
+            digest_io_set_test_shut_out_writers(shutOut);
+            digest_io_set_test_hook([&](DigestIoTestPoint point) {
+                if (point != DIGEST_IO_BEFORE_CHECK || changed.exchange(true))
+                    return;
+                // The reader is this thread: an open that waited for it would wait forever.
+                const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK);
+                if (fd >= 0) {
+                    EXPECT_EQ(write(fd, "more", 4), 4);
+                    close(fd);
+                }
+            });
+            const std::vector<SumsResult> results = Check(list);
+            digest_io_set_test_hook({});
+            digest_io_set_test_shut_out_writers(true);
+            EXPECT_TRUE(changed.load());
+            EXPECT_EQ(SumsResultText(list.entries[0], results[0]),
+                      shutOut ? "UNREADABLE: another program has it open for writing"
+                              : "UNREADABLE: changed while it was read");
+        }
     }
 }
 
