@@ -21,6 +21,7 @@
 #include "digest/file_io_test_hook.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/widget_ops.h"
+#include "workflows/file_fields.h"
 #include "workflows/sums_actions.h"
 #include "workflows/verify.h"
 
@@ -145,8 +146,8 @@ TEST_F(ResultsWindowTest, SeveralLinesInTheChecksumFieldAreASumsFile) {
     QFile file(sums);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString lines = QString::fromUtf8(file.readAll());
-    SetWidgetPath(StringCheckFile, MakeFile("a.txt", kBytes).toStdU16String(),
-                  std::filesystem::path(dir_.filePath("a.txt").toStdString()));
+    const QString checked = MakeFile("a.txt", kBytes);
+    ShowFilePath(checked.toStdU16String(), std::filesystem::path(checked.toStdString()));
     SetWidgetText(StringExpected, lines.toStdU16String());
     ShowTabOf(ButtonCheck);
     Click(ButtonCheck);

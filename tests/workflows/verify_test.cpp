@@ -197,9 +197,9 @@ std::vector<ExpectedCase> ExpectedCases() {
         {"SumLineNearMiss", [] { return WithDigitChanged(Digest("SHA2 256")) + "  other.iso"; },
          nullptr, " (the line names other.iso) (no match: compared as SHA-256 and SHA3-256)"},
         // Anything else is compared as it stands.
-        {"TwoSumLines",
-         [] { return Digest("MD5") + "  checked.txt\n" + Digest("SHA1") + "  checked.txt"; },
-         nullptr},
+        // Several lines that read as a sums file go to a results window of their own (see
+        // results_window_test.cpp); other lines are compared as they stand.
+        {"TwoLinesNotASumsFile", [] { return Digest("MD5") + "  checked.txt\nhello"; }, nullptr},
         {"SumLineUnknownEscape", [] { return "\\" + Digest("MD5") + "  a\\tb"; }, nullptr},
         // The one-blank form of BSD md5 -r is read as a line, and said to be.
         {"SumLineOneSpace", [] { return Digest("MD5") + " checked.txt"; }, "MD5",
