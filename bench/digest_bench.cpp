@@ -10,7 +10,7 @@
 // --portable limits the engine to its portable routines, so the gain of the CPU-specific
 // routines shows against a plain run. --file-mib=0 skips the file benchmarks. --kernels adds
 // each row of the kernel table this CPU can run, called directly over the 1 MiB buffer, and a
-// table of its ns per byte beside the cost the row carries (the source of those costs).
+// table of its ns per byte beside the costs the row carries (the source of those costs).
 #include "digest/dispatch.h"
 #include "digest/registry.h"
 
@@ -45,7 +45,7 @@ struct Digest {
     double file_target;           // the same through digest_file
 };
 
-const Digest k_digests[] = {
+const Digest DIGESTS[] = {
     {"CRC-32", DIGEST_CRC32, 32, nullptr, 5.0, 2.5},
     {"MD5", DIGEST_MD5, 128, EVP_md5, 1.05, 1.05},
     {"SHA-1", DIGEST_SHA1, 160, EVP_sha1, 1.0, 1.0},
@@ -59,11 +59,11 @@ const Digest k_digests[] = {
     {"SHA3-512", DIGEST_SHA3, 512, EVP_sha3_512, 1.0, 1.0},
 };
 
-constexpr size_t k_buffer_size = size_t{1} << 20;
+constexpr size_t BUFFER_SIZE = size_t{1} << 20;
 
 std::vector<uint8_t>& buffer() {
     static std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> b(k_buffer_size);
+        std::vector<uint8_t> b(BUFFER_SIZE);
         std::mt19937_64 rng(42);
         for (auto& x : b)
             x = static_cast<uint8_t>(rng());
@@ -84,12 +84,12 @@ void bm_ours(benchmark::State& state, const Digest* d) {
     for (auto _ : state) {
         // keep_input 0 as digest_file uses it: the bytes are free to be used as scratch.
         DigestContext* context = plugin->create(d->bits, 0);
-        plugin->update(context, bytes, static_cast<uint32_t>(k_buffer_size));
+        plugin->update(context, bytes, static_cast<uint32_t>(BUFFER_SIZE));
         plugin->finish(context);
         benchmark::DoNotOptimize(context->digest[0]);
         plugin->destroy(context);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k_buffer_size));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BUFFER_SIZE));
 }
 
 void bm_reference(benchmark::State& state, const Digest* d) {
@@ -98,18 +98,18 @@ void bm_reference(benchmark::State& state, const Digest* d) {
     const EVP_MD* md = d->reference ? d->reference() : nullptr;
     for (auto _ : state) {
         if (md == nullptr) {
-            benchmark::DoNotOptimize(crc32(0, bytes, static_cast<uInt>(k_buffer_size)));
+            benchmark::DoNotOptimize(crc32(0, bytes, static_cast<uInt>(BUFFER_SIZE)));
         } else {
             uint8_t out[EVP_MAX_MD_SIZE];
             unsigned int out_len = 0;
             EVP_DigestInit_ex(ctx, md, nullptr);
-            EVP_DigestUpdate(ctx, bytes, k_buffer_size);
+            EVP_DigestUpdate(ctx, bytes, BUFFER_SIZE);
             EVP_DigestFinal_ex(ctx, out, &out_len);
             benchmark::DoNotOptimize(out[0]);
         }
     }
     EVP_MD_CTX_free(ctx);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k_buffer_size));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BUFFER_SIZE));
 }
 
 // ---- File benchmarks ----------------------------------------------------------------------
@@ -126,16 +126,16 @@ bool make_cached_file(int64_t mib) {
     std::ofstream out(g_file, std::ios::binary);
     for (int64_t i = 0; i < mib && out; ++i) {
         buffer()[0] = static_cast<uint8_t>(i); // not one repeated MiB, in case it matters
-        out.write(reinterpret_cast<const char*>(buffer().data()), k_buffer_size);
+        out.write(reinterpret_cast<const char*>(buffer().data()), BUFFER_SIZE);
     }
     out.close();
     if (!out)
         return false;
-    g_file_size = mib * static_cast<int64_t>(k_buffer_size);
+    g_file_size = mib * static_cast<int64_t>(BUFFER_SIZE);
     const int fd = open(g_file.c_str(), O_RDONLY);
     if (fd < 0)
         return false;
-    std::vector<uint8_t> piece(k_buffer_size);
+    std::vector<uint8_t> piece(BUFFER_SIZE);
     while (read(fd, piece.data(), piece.size()) > 0) {
     }
     close(fd);
@@ -155,7 +155,7 @@ void bm_file_ours(benchmark::State& state, const Digest* d) {
 }
 
 void bm_file_reference(benchmark::State& state, const Digest* d) {
-    std::vector<uint8_t> piece(k_buffer_size);
+    std::vector<uint8_t> piece(BUFFER_SIZE);
     const EVP_MD* md = d->reference ? d->reference() : nullptr;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     for (auto _ : state) {
@@ -201,7 +201,7 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
     uint64_t lanes[25] = {};
     uint64_t more_lanes[KECCAK_MULTI_MAX][25] = {};
     uint8_t workspace[64];
-    size_t processed = k_buffer_size;
+    size_t processed = BUFFER_SIZE;
     // The multi-state Keccak rows: every lane at the cost rate over the same bytes.
     uint64_t* states[KECCAK_MULTI_MAX];
     const uint8_t* starts[KECCAK_MULTI_MAX];
@@ -210,44 +210,43 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
     for (size_t j = 0; j < KECCAK_MULTI_MAX; ++j) {
         states[j] = more_lanes[j];
         starts[j] = bytes;
-        counts[j] = k_buffer_size / KERNEL_KECCAK_COST_RATE;
+        counts[j] = BUFFER_SIZE / KERNEL_KECCAK_COST_RATE;
         rates[j] = KERNEL_KECCAK_COST_RATE;
     }
     for (auto _ : state) {
         switch (row->op) {
         case KernelOp::Crc32Update:
-            words[0] = kernel_fn<KernelOp::Crc32Update>(*row)(bytes, k_buffer_size, words[0]);
+            words[0] = kernel_fn<KernelOp::Crc32Update>(*row)(bytes, BUFFER_SIZE, words[0]);
             break;
         case KernelOp::Md5Blocks:
-            kernel_fn<KernelOp::Md5Blocks> (*row)(words, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Md5Blocks> (*row)(words, bytes, BUFFER_SIZE / 64);
             break;
         case KernelOp::Sha1Blocks:
-            kernel_fn<KernelOp::Sha1Blocks> (*row)(words, bytes, k_buffer_size / 64, workspace);
+            kernel_fn<KernelOp::Sha1Blocks> (*row)(words, bytes, BUFFER_SIZE / 64, workspace);
             break;
         case KernelOp::Sha256Blocks:
-            kernel_fn<KernelOp::Sha256Blocks> (*row)(words, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Sha256Blocks> (*row)(words, bytes, BUFFER_SIZE / 64);
             break;
         case KernelOp::Sha512Blocks:
-            kernel_fn<KernelOp::Sha512Blocks> (*row)(lanes, bytes, k_buffer_size / 128);
+            kernel_fn<KernelOp::Sha512Blocks> (*row)(lanes, bytes, BUFFER_SIZE / 128);
             break;
         case KernelOp::KeccakAbsorb:
-            processed = k_buffer_size / KERNEL_KECCAK_COST_RATE * KERNEL_KECCAK_COST_RATE;
+            processed = BUFFER_SIZE / KERNEL_KECCAK_COST_RATE * KERNEL_KECCAK_COST_RATE;
             kernel_fn<KernelOp::KeccakAbsorb> (*row)(
                 lanes, bytes, processed / KERNEL_KECCAK_COST_RATE, KERNEL_KECCAK_COST_RATE);
             break;
         case KernelOp::Md5Sha1Blocks:
-            kernel_fn<KernelOp::Md5Sha1Blocks> (*row)(words, words_b, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Md5Sha1Blocks> (*row)(words, words_b, bytes, BUFFER_SIZE / 64);
             break;
         case KernelOp::Sha256x2Blocks:
-            kernel_fn<KernelOp::Sha256x2Blocks> (*row)(words, words_b, bytes, k_buffer_size / 64);
+            kernel_fn<KernelOp::Sha256x2Blocks> (*row)(words, words_b, bytes, BUFFER_SIZE / 64);
             break;
         case KernelOp::Sha512x2Blocks:
-            kernel_fn<KernelOp::Sha512x2Blocks> (*row)(lanes, lanes + 8, bytes,
-                                                       k_buffer_size / 128);
+            kernel_fn<KernelOp::Sha512x2Blocks> (*row)(lanes, lanes + 8, bytes, BUFFER_SIZE / 128);
             break;
         case KernelOp::KeccakX4Absorb:
         case KernelOp::KeccakX2Absorb:
-            processed = k_buffer_size / KERNEL_KECCAK_COST_RATE * KERNEL_KECCAK_COST_RATE;
+            processed = BUFFER_SIZE / KERNEL_KECCAK_COST_RATE * KERNEL_KECCAK_COST_RATE;
             row->fn.keccak_multi_absorb(states, starts, counts, rates);
             break;
         }
@@ -320,7 +319,7 @@ void print_table(const CapturingReporter& r, const char* shape, const char* pref
     std::printf("\n%s\n", shape);
     std::printf("%-9s %-16s %12s %12s %7s %7s\n", "digest", "kernel", "ours MB/s", "ref MB/s",
                 "ratio", "target");
-    for (const Digest& d : k_digests) {
+    for (const Digest& d : DIGESTS) {
         const std::string key = std::string(d.name);
         const auto ours = r.rate.find(std::string(prefix) + "ours/" + key);
         const auto ref = r.rate.find(std::string(prefix) + "reference/" + key);
@@ -337,13 +336,13 @@ void print_table(const CapturingReporter& r, const char* shape, const char* pref
 void print_kernel_table(const CapturingReporter& r) {
     std::printf("\nKernel table rows, called directly over 1 MiB (Keccak at rate %u)\n",
                 KERNEL_KECCAK_COST_RATE);
-    std::printf("%-24s %12s %12s\n", "row", "ns/byte", "in table");
+    std::printf("%-24s %12s %12s %12s\n", "row", "ns/byte", "table Intel", "table AMD");
     for (const KernelRow& row : kernel_table) {
         const auto it = r.rate.find("kernel/" + row_label(row));
         if (it == r.rate.end() || it->second <= 0)
             continue;
-        std::printf("%-24s %12.4f %12.4f\n", row_label(row).c_str(), 1e9 / it->second,
-                    row.ns_per_byte);
+        std::printf("%-24s %12.4f %12.4f %12.4f\n", row_label(row).c_str(), 1e9 / it->second,
+                    row.intel_ns_per_byte, row.amd_ns_per_byte);
     }
 }
 
@@ -381,7 +380,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))
         return 1;
 
-    for (const Digest& d : k_digests) {
+    for (const Digest& d : DIGESTS) {
         benchmark::RegisterBenchmark((std::string("buffer/ours/") + d.name).c_str(), bm_ours, &d);
         benchmark::RegisterBenchmark((std::string("buffer/reference/") + d.name).c_str(),
                                      bm_reference, &d);
@@ -398,7 +397,7 @@ int main(int argc, char** argv) {
     if (file_mib > 0 && !with_file)
         std::fprintf(stderr, "could not write the benchmark file\n");
     if (with_file) {
-        for (const Digest& d : k_digests) {
+        for (const Digest& d : DIGESTS) {
             benchmark::RegisterBenchmark((std::string("file/ours/") + d.name).c_str(), bm_file_ours,
                                          &d)
                 ->MinTime(0.5)

@@ -11,6 +11,7 @@
 // Timed by this thread's CPU time, so that other work on the machine counts as little as it
 // can. By default every benchmark runs as 5 randomly interleaved repetitions and the table
 // takes the fastest, since such work only ever slows a run down.
+#include "digest/arch/x86/x86_routines.h"
 #include "digest/dispatch.h"
 #include "digest/fused.h"
 #include "digest/registry.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr size_t k_piece = size_t{1} << 20;
+constexpr size_t PIECE = size_t{1} << 20;
 size_t g_size = size_t{64} << 20;
 
 const std::vector<uint8_t>& buffer() {
@@ -49,8 +50,8 @@ const std::vector<uint8_t>& buffer() {
 // Feeds the whole buffer to `update` in 1 MiB pieces.
 template <typename Update> void feed(Update update) {
     const uint8_t* bytes = buffer().data();
-    for (size_t at = 0; at < g_size; at += k_piece) {
-        update(bytes + at, std::min(k_piece, g_size - at));
+    for (size_t at = 0; at < g_size; at += PIECE) {
+        update(bytes + at, std::min(PIECE, g_size - at));
     }
 }
 
@@ -121,8 +122,8 @@ template <Sha512x2BlocksFn Fn> void sha2_512_fused() {
     benchmark::DoNotOptimize(a[0] + b[0]);
 }
 
-constexpr uint32_t k_sha3_all[] = {224, 256, 384, 512};
-constexpr uint32_t k_sha3_two[] = {256, 224};
+constexpr uint32_t SHA3_ALL[] = {224, 256, 384, 512};
+constexpr uint32_t SHA3_TWO[] = {256, 224};
 
 template <const auto& Bits> void sha3_apart() {
     uint8_t out[64];
@@ -146,7 +147,7 @@ template <const auto& Bits, KeccakMultiAbsorbFn Fn, uint32_t Lanes> void sha3_fu
     }
 }
 
-const Group k_groups[] = {
+const Group GROUPS[] = {
     {"MD5+SHA-1", "md5sha1 shani", MD5SHA1_SHANI_FEATURES, 1.0, md5_sha1_fused, md5_sha1_apart},
     {"SHA-224+256", "sha256x2 shani", SHA256X2_SHANI_FEATURES, 0.6, sha2_256_fused, sha2_256_apart},
     {"SHA-384+512", "sha512x2 avx512", SHA512X2_AVX512_FEATURES, 0.7,
@@ -154,15 +155,15 @@ const Group k_groups[] = {
     {"SHA-384+512", "sha512x2 avx2", SHA512X2_AVX2_FEATURES, 0.7,
      sha2_512_fused<sha512x2_blocks_avx2>, sha2_512_apart},
     {"SHA3 x4", "keccakx4 avx512vl", KECCAK_MULTI_AVX512VL_FEATURES, 0.6,
-     sha3_fused<k_sha3_all, keccakx4_absorb_avx512vl, 4>, sha3_apart<k_sha3_all>},
+     sha3_fused<SHA3_ALL, keccakx4_absorb_avx512vl, 4>, sha3_apart<SHA3_ALL>},
     {"SHA3 x4", "keccakx4 avx2", KECCAK_MULTI_AVX2_FEATURES, 0.6,
-     sha3_fused<k_sha3_all, keccakx4_absorb_avx2, 4>, sha3_apart<k_sha3_all>},
+     sha3_fused<SHA3_ALL, keccakx4_absorb_avx2, 4>, sha3_apart<SHA3_ALL>},
     {"SHA3-256+224", "keccakx2 avx512vl", KECCAK_MULTI_AVX512VL_FEATURES, 0.6,
-     sha3_fused<k_sha3_two, keccakx2_absorb_avx512vl, 2>, sha3_apart<k_sha3_two>},
+     sha3_fused<SHA3_TWO, keccakx2_absorb_avx512vl, 2>, sha3_apart<SHA3_TWO>},
     {"SHA3-256+224", "keccakx2 avx2", KECCAK_MULTI_AVX2_FEATURES, 0.6,
-     sha3_fused<k_sha3_two, keccakx2_absorb_avx2, 2>, sha3_apart<k_sha3_two>},
+     sha3_fused<SHA3_TWO, keccakx2_absorb_avx2, 2>, sha3_apart<SHA3_TWO>},
     {"SHA3-256+224", "keccakx4 avx512vl", KECCAK_MULTI_AVX512VL_FEATURES, 0.6,
-     sha3_fused<k_sha3_two, keccakx4_absorb_avx512vl, 4>, sha3_apart<k_sha3_two>},
+     sha3_fused<SHA3_TWO, keccakx4_absorb_avx512vl, 4>, sha3_apart<SHA3_TWO>},
 };
 
 std::string key(const Group& g, const char* side) {
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))
         return 1;
 
-    for (const Group& g : k_groups) {
+    for (const Group& g : GROUPS) {
         if ((cpu_features() & g.required) != g.required) {
             std::printf("%s (%s): skipped, this CPU lacks its instructions\n", g.name, g.kernel);
             continue;
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
                 digest_kernel_name(DIGEST_SHA3, 256));
     std::printf("%-13s %-18s %10s %10s %7s %7s\n", "group", "fused routine", "fused MB/s",
                 "apart MB/s", "ratio", "target");
-    for (const Group& g : k_groups) {
+    for (const Group& g : GROUPS) {
         const auto fused = reporter.seconds.find(key(g, "fused"));
         const auto apart = reporter.seconds.find(key(g, "apart"));
         if (fused == reporter.seconds.end() || apart == reporter.seconds.end())

@@ -39,13 +39,13 @@
 namespace {
 
 // Generate's ten digests, in the order of its rows.
-const DigestRequest k_ten[] = {
+const DigestRequest TEN[] = {
     {DIGEST_MD5, 0},    {DIGEST_SHA1, 0},   {DIGEST_SHA2, 224}, {DIGEST_SHA2, 256},
     {DIGEST_SHA2, 384}, {DIGEST_SHA2, 512}, {DIGEST_SHA3, 224}, {DIGEST_SHA3, 256},
     {DIGEST_SHA3, 384}, {DIGEST_SHA3, 512},
 };
 
-constexpr double k_target = 0.40; // one pass / ten calls wanted on a 2-core machine
+constexpr double TARGET = 0.40; // one pass / ten calls wanted on a 2-core machine
 
 // The groups a fused routine computes together, with the fused/apart ratio wanted.
 struct Group {
@@ -54,7 +54,7 @@ struct Group {
     double target;
 };
 
-const Group k_groups[] = {
+const Group GROUPS[] = {
     {"MD5+SHA-1", {{DIGEST_MD5, 0}, {DIGEST_SHA1, 0}}, 1.0},
     {"SHA-224+256", {{DIGEST_SHA2, 224}, {DIGEST_SHA2, 256}}, 0.6},
     {"SHA-384+512", {{DIGEST_SHA2, 384}, {DIGEST_SHA2, 512}}, 0.7},
@@ -118,7 +118,7 @@ double process_cpu_seconds() {
 void bm_ten_calls(benchmark::State& state) {
     const double cpu = process_cpu_seconds();
     for (auto _ : state) {
-        for (const DigestRequest& request : k_ten) {
+        for (const DigestRequest& request : TEN) {
             const std::string hex = digest_file(g_file, request.algorithm, request.bits);
             if (hex.empty())
                 state.SkipWithError("digest_file gave no digest");
@@ -175,7 +175,7 @@ void bm_one_pass(benchmark::State& state) {
     double busiest = 0;
     for (auto _ : state) {
         busiest = busiest_thread_seconds([&] {
-            const DigestMultiResult result = digest_file_multi(g_file, k_ten);
+            const DigestMultiResult result = digest_file_multi(g_file, TEN);
             if (result.outcome != DIGEST_DONE)
                 state.SkipWithError("digest_file_multi failed");
             benchmark::DoNotOptimize(result.digests.data());
@@ -277,17 +277,13 @@ long peak_rss_kib(const std::filesystem::path& path) {
     return pclose(child) == 0 ? kib : -1;
 }
 
-void register_all() {
-    register_all_digests();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     // The child of peak_rss_kib: an empty path only starts and ends, for comparison.
     if (argc == 2 && std::strncmp(argv[1], "--rss-of=", 9) == 0) {
-        register_all();
-        if (argv[1][9] != '\0' && digest_file_multi(argv[1] + 9, k_ten).outcome != DIGEST_DONE) {
+        register_all_digests();
+        if (argv[1][9] != '\0' && digest_file_multi(argv[1] + 9, TEN).outcome != DIGEST_DONE) {
             return 1;
         }
         std::printf("%ld\n", own_peak_kib());
@@ -310,7 +306,7 @@ int main(int argc, char** argv) {
     }
     int rest_count = static_cast<int>(rest.size());
     rest.push_back(nullptr);
-    register_all();
+    register_all_digests();
     benchmark::Initialize(&rest_count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))
         return 1;
@@ -330,7 +326,7 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->UseRealTime()
         ->Unit(benchmark::kSecond);
-    for (const Group& group : k_groups) {
+    for (const Group& group : GROUPS) {
         for (const bool fused : {true, false}) {
             benchmark::RegisterBenchmark(
                 (std::string("group/") + group.name + (fused ? "/fused" : "/apart")).c_str(),
@@ -369,7 +365,7 @@ int main(int argc, char** argv) {
                 reporter.cpu_seconds["digest_file_multi"]);
     if (ten > 0 && one > 0) {
         std::printf("  ratio                  %8.3fx  (target %.2fx or less)%s\n", one / ten,
-                    k_target, one / ten <= k_target ? "" : "  (above)");
+                    TARGET, one / ten <= TARGET ? "" : "  (above)");
     }
     const double busiest = reporter.busiest_seconds["digest_file_multi"];
     const double ten_cpu = reporter.cpu_seconds["ten_digest_file_calls"];
@@ -382,7 +378,7 @@ int main(int argc, char** argv) {
                 "members' digest_file calls in turn (fastest run by wall; its process CPU)\n");
     std::printf("%-13s %-20s %8s %8s %7s %8s %8s %7s %7s\n", "group", "fused routine", "fused s",
                 "apart s", "wall", "fused cpu", "apart cpu", "cpu", "target");
-    for (const Group& group : k_groups) {
+    for (const Group& group : GROUPS) {
         const std::string key = std::string("group/") + group.name;
         const double fused = reporter.seconds[key + "/fused"];
         const double apart = reporter.seconds[key + "/apart"];

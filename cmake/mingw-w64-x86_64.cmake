@@ -16,6 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The Windows ABI keeps the stack aligned to 16 bytes, and GCC does not realign it for the 32-
+# and 64-byte vectors of the AVX2 and AVX-512 routines when it spills them (GCC bug 54412): an
+# aligned move of such a spill would fault. The assembler writes every aligned vector move as
+# an unaligned one, which costs nothing on aligned data.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
 
 find_program(ORVANE_WINE NAMES wine64 wine)
 if(ORVANE_WINE)

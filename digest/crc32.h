@@ -6,9 +6,6 @@
 
 #include <cstdint>
 
-// Byte i run through eight steps of the reflected polynomial 0xEDB88320.
-extern const uint32_t CRC32_TABLE[256];
-
 // Always a finished CRC (already inverted), so updates chain like a running CRC function.
 struct Crc32State {
     uint32_t crc; // the CRC-32 of all bytes so far; 0 for no bytes

@@ -1,42 +1,37 @@
 // digest_file_multi: several digests of a whole file from one read of it. The calling thread
 // reads the file into a small ring of pieces; worker threads, one per core at most, each feed
 // their share of the digests from every piece, and a piece is refilled once all of them are done
-// with it.
-//
-// Digests of the same bytes that a fused routine computes together (SHA-224 with SHA-256,
-// SHA-384 with SHA-512, two to four SHA-3 sizes, MD5 with SHA-1) are one job when the CPU has
-// that routine and it costs less than the members apart; the work is spread by those costs.
+// with it. Which jobs the workers feed is the plan's part (digest/digest_multi_plan.h).
 //
 // The reader does not hash. Its part is a copy from the page cache (a few percent of the work)
 // or waiting for a disk, and a reader that only reads keeps the disk busy while the workers hash
 // the pieces already in the ring.
 #include "digest/registry.h"
 
-#include "digest/dispatch.h"
+#include "digest/digest_multi_plan.h"
 #include "digest/file_io.h"
-#include "digest/fused.h"
 #include "digest/heap.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <optional>
 #include <system_error>
 #include <thread>
 
 namespace {
 
+using digest_multi::Job;
+using digest_multi::make_plan;
+using digest_multi::Plan;
+
 // Pieces of DIGEST_READ_CHUNK bytes in the ring: enough for the reader to stay ahead of the
 // workers and for workers of slightly different speed not to wait for each other.
-constexpr int32_t kRingPieces = 4;
+constexpr int32_t RING_PIECES = 4;
 
 // Progress reports are at least this far apart (the first and the last excepted).
-constexpr auto kProgressInterval = std::chrono::milliseconds(50);
+constexpr auto PROGRESS_INTERVAL = std::chrono::milliseconds(50);
 
 // ---- The file -----------------------------------------------------------------------------
 // Everything this unit asks of the file layer.
@@ -56,21 +51,21 @@ class PassFile {
             const int code = *error;
             if (code < 0)
                 *error = 0; // the file layer's own codes carry no system text
-            switch (code) {
-            case DIGEST_IO_NOT_A_FILE:
+            if (code == DIGEST_IO_NOT_A_FILE)
                 return DIGEST_NOT_A_FILE;
-            case DIGEST_IO_CHANGED:
+            if (code == DIGEST_IO_CHANGED)
                 return DIGEST_CHANGED;
-            case DIGEST_IO_OPEN_FOR_WRITING:
+            if (code == DIGEST_IO_OPEN_FOR_WRITING)
                 return DIGEST_OPEN_FOR_WRITING;
-            case ENOENT:
+            switch (digest_io_failure(code)) {
+            case DIGEST_IO_FAILURE_MISSING:
                 return DIGEST_MISSING;
-            case EACCES:
-            case EPERM:
+            case DIGEST_IO_FAILURE_REFUSED:
                 return DIGEST_NO_PERMISSION;
-            default:
-                return DIGEST_OPEN_FAILED;
+            case DIGEST_IO_FAILURE_OTHER:
+                break;
             }
+            return DIGEST_OPEN_FAILED;
         }
         *size = std::max<int64_t>(file_.size, 0);
         return DIGEST_DONE;
@@ -104,331 +99,16 @@ class PassFile {
     DigestIoFile file_;
 };
 
-// ---- The work -----------------------------------------------------------------------------
-
-// The text digest_to_hex gives for a digest of `bits` bits held in `bytes`.
-std::string hex_of(const uint8_t* bytes, int32_t bits) {
-    DigestContext head{};
-    head.bits = bits;
-    std::memcpy(head.digest, bytes, static_cast<size_t>(bits / 8));
-    return digest_to_hex(&head);
-}
-
-// What one worker feeds from every piece: one digest through its plugin, or a group of digests
-// through a fused routine. Each member's text goes to texts[slot] of the distinct requests.
-class Job {
-  public:
-    explicit Job(double cost) : cost(cost) {}
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-    virtual ~Job() = default;
-    // The piece is shared by every worker: no job writes into it.
-    virtual void update(const uint8_t* bytes, uint32_t length) = 0;
-    // Completes every member's digest and writes its text.
-    virtual void finish(std::vector<std::string>& texts) = 0;
-    // The fused operation this job runs, for tests and benchmarks; nullopt for a single digest.
-    virtual std::optional<KernelOp> fused() const { return std::nullopt; }
-
-    const double cost; // nanoseconds per byte, for spreading the jobs over the workers
-};
-
-class PluginJob final : public Job {
-  public:
-    PluginJob(const DigestPlugin* plugin, DigestContext* context, int32_t slot, double cost)
-        : Job(cost), plugin_(plugin), context_(context), slot_(slot) {}
-    ~PluginJob() override { plugin_->destroy(context_); }
-
-    void update(const uint8_t* bytes, uint32_t length) override {
-        // The context was made with keep_input 1, so the bytes are only read.
-        plugin_->update(context_, const_cast<uint8_t*>(bytes), length);
-    }
-    void finish(std::vector<std::string>& texts) override {
-        plugin_->finish(context_);
-        texts[static_cast<size_t>(slot_)] = digest_to_hex(context_);
-    }
-
-  private:
-    const DigestPlugin* plugin_;
-    DigestContext* context_;
-    int32_t slot_;
-};
-
-class Md5Sha1Job final : public Job {
-  public:
-    Md5Sha1Job(const int32_t slots[2], double cost) : Job(cost), slots_{slots[0], slots[1]} {
-        fused_md5_sha1_init(&pair_, kernel<KernelOp::Md5Sha1Blocks>());
-    }
-    void update(const uint8_t* bytes, uint32_t length) override {
-        fused_md5_sha1_update(&pair_, bytes, length);
-    }
-    void finish(std::vector<std::string>& texts) override {
-        uint8_t md5[16], sha1[20];
-        fused_md5_sha1_final(&pair_, md5, sha1);
-        texts[static_cast<size_t>(slots_[0])] = hex_of(md5, 128);
-        texts[static_cast<size_t>(slots_[1])] = hex_of(sha1, 160);
-    }
-    std::optional<KernelOp> fused() const override { return KernelOp::Md5Sha1Blocks; }
-
-  private:
-    FusedMd5Sha1 pair_;
-    int32_t slots_[2];
-};
-
-class Sha256PairJob final : public Job {
-  public:
-    Sha256PairJob(const int32_t slots[2], double cost) : Job(cost), slots_{slots[0], slots[1]} {
-        fused_sha256_pair_init(&pair_, kernel<KernelOp::Sha256x2Blocks>());
-    }
-    void update(const uint8_t* bytes, uint32_t length) override {
-        fused_sha256_pair_update(&pair_, bytes, length);
-    }
-    void finish(std::vector<std::string>& texts) override {
-        uint8_t sha224[28], sha256[32];
-        fused_sha256_pair_final(&pair_, sha224, sha256);
-        texts[static_cast<size_t>(slots_[0])] = hex_of(sha224, 224);
-        texts[static_cast<size_t>(slots_[1])] = hex_of(sha256, 256);
-    }
-    std::optional<KernelOp> fused() const override { return KernelOp::Sha256x2Blocks; }
-
-  private:
-    FusedSha256Pair pair_;
-    int32_t slots_[2];
-};
-
-class Sha512PairJob final : public Job {
-  public:
-    Sha512PairJob(const int32_t slots[2], double cost) : Job(cost), slots_{slots[0], slots[1]} {
-        fused_sha512_pair_init(&pair_, kernel<KernelOp::Sha512x2Blocks>());
-    }
-    void update(const uint8_t* bytes, uint32_t length) override {
-        fused_sha512_pair_update(&pair_, bytes, length);
-    }
-    void finish(std::vector<std::string>& texts) override {
-        uint8_t sha384[48], sha512[64];
-        fused_sha512_pair_final(&pair_, sha384, sha512);
-        texts[static_cast<size_t>(slots_[0])] = hex_of(sha384, 384);
-        texts[static_cast<size_t>(slots_[1])] = hex_of(sha512, 512);
-    }
-    std::optional<KernelOp> fused() const override { return KernelOp::Sha512x2Blocks; }
-
-  private:
-    FusedSha512Pair pair_;
-    int32_t slots_[2];
-};
-
-class Sha3Job final : public Job {
-  public:
-    // `members` sizes (2 to 4) in bits[], their slots in slots[], through `op`'s routine.
-    Sha3Job(KernelOp op, const uint32_t bits[], const int32_t slots[], uint32_t members,
-            double cost)
-        : Job(cost), op_(op) {
-        fused_sha3_init(&fused_, bits, members, kernel_chosen(op).fn.keccak_multi_absorb,
-                        kernel_keccak_lanes(op));
-        std::copy(slots, slots + members, slots_);
-        std::copy(bits, bits + members, bits_);
-    }
-    void update(const uint8_t* bytes, uint32_t length) override {
-        fused_sha3_update(&fused_, bytes, length);
-    }
-    void finish(std::vector<std::string>& texts) override {
-        for (uint32_t j = 0; j < fused_.members; ++j) {
-            uint8_t digest[64];
-            fused_sha3_final(&fused_, j, digest);
-            texts[static_cast<size_t>(slots_[j])] = hex_of(digest, static_cast<int32_t>(bits_[j]));
-        }
-    }
-    std::optional<KernelOp> fused() const override { return op_; }
-
-  private:
-    KernelOp op_;
-    FusedSha3 fused_;
-    int32_t slots_[KECCAK_MULTI_MAX] = {};
-    uint32_t bits_[KECCAK_MULTI_MAX] = {};
-};
-
-// One distinct request: its single context until a fused job takes it over.
-struct Distinct {
-    DigestAlgorithm algorithm;
-    int32_t bits; // as the context reports them (0 resolved to the default length)
-    const DigestPlugin* plugin;
-    DigestContext* context; // nullptr: no digest for this request, or taken by a fused job
-};
-
-// The SHA-3 rate (bytes per permutation) of a digest of `bits`.
-uint32_t sha3_rate(int32_t bits) {
-    return 200 - 2 * static_cast<uint32_t>(bits) / 8;
-}
-
-// The first distinct request of `algorithm` at `bits` that still has its single context, or -1.
-int32_t find_single(const std::vector<Distinct>& distinct, DigestAlgorithm algorithm,
-                    int32_t bits) {
-    for (size_t d = 0; d < distinct.size(); ++d) {
-        if (distinct[d].context != nullptr && distinct[d].algorithm == algorithm &&
-            distinct[d].bits == bits) {
-            return static_cast<int32_t>(d);
-        }
-    }
-    return -1;
-}
-
-double single_cost(const Distinct& d) {
-    return digest_cost_per_byte(d.algorithm, d.bits);
-}
-
-// Hands the members' single contexts over to `job` (when it could be made).
-void take_over(std::vector<Distinct>& distinct, const int32_t members[], size_t count,
-               std::unique_ptr<Job> job, std::vector<std::unique_ptr<Job>>& jobs) {
-    if (job == nullptr) {
-        return;
-    }
-    for (size_t m = 0; m < count; ++m) {
-        Distinct& d = distinct[static_cast<size_t>(members[m])];
-        d.plugin->destroy(d.context);
-        d.context = nullptr;
-    }
-    jobs.push_back(std::move(job));
-}
-
-// A two-member group of fixed sizes through `op`, when both are asked for and the installed
-// fused routine costs less than the two apart.
-template <typename PairJob>
-void fuse_pair(std::vector<Distinct>& distinct, KernelOp op, DigestAlgorithm first_algorithm,
-               int32_t first_bits, DigestAlgorithm second_algorithm, int32_t second_bits,
-               std::vector<std::unique_ptr<Job>>& jobs) {
-    const int32_t members[2] = {find_single(distinct, first_algorithm, first_bits),
-                                find_single(distinct, second_algorithm, second_bits)};
-    if (members[0] < 0 || members[1] < 0) {
-        return;
-    }
-    const double fused = fused_cost_per_byte(op, 0);
-    if (!(fused < single_cost(distinct[static_cast<size_t>(members[0])]) +
-                      single_cost(distinct[static_cast<size_t>(members[1])]))) {
-        return;
-    }
-    take_over(distinct, members, 2,
-              std::unique_ptr<Job>(new (std::nothrow) PairJob(members, fused)), jobs);
-}
-
-// The SHA-3 sizes asked for (one request each) through the cheapest multi-lane routine that
-// costs less than the sizes apart: the four-lane one for any two to four, the two-lane one for
-// two.
-void fuse_sha3(std::vector<Distinct>& distinct, std::vector<std::unique_ptr<Job>>& jobs) {
-    int32_t members[KECCAK_MULTI_MAX];
-    uint32_t bits[KECCAK_MULTI_MAX];
-    uint32_t count = 0;
-    uint32_t smallest_rate = 200;
-    double apart = 0.0;
-    for (const int32_t size : {224, 256, 384, 512}) {
-        const int32_t d = find_single(distinct, DIGEST_SHA3, size);
-        if (d >= 0) {
-            members[count] = d;
-            bits[count] = static_cast<uint32_t>(size);
-            ++count;
-            smallest_rate = std::min(smallest_rate, sha3_rate(size));
-            apart += single_cost(distinct[static_cast<size_t>(d)]);
-        }
-    }
-    if (count < 2) {
-        return;
-    }
-    KernelOp best_op = KernelOp::KeccakAbsorb;
-    double best = apart;
-    for (const KernelOp op : {KernelOp::KeccakX4Absorb, KernelOp::KeccakX2Absorb}) {
-        const double cost = fused_cost_per_byte(op, smallest_rate);
-        if (count <= kernel_keccak_lanes(op) && cost < best) {
-            best_op = op;
-            best = cost;
-        }
-    }
-    if (best_op == KernelOp::KeccakAbsorb) {
-        return;
-    }
-    int32_t slots[KECCAK_MULTI_MAX];
-    std::copy(members, members + count, slots);
-    take_over(distinct, members, count,
-              std::unique_ptr<Job>(new (std::nothrow) Sha3Job(best_op, bits, slots, count, best)),
-              jobs);
-}
-
-// The jobs for `requests`: one per distinct request, except that the groups a fused routine
-// computes for less become one job each. slot_of[i] is the distinct request of request i, -1
-// when it gets no digest.
-struct Plan {
-    std::vector<Distinct> distinct;
-    std::vector<int32_t> slot_of;
-    std::vector<std::unique_ptr<Job>> jobs;
-
-    Plan() = default;
-    Plan(const Plan&) = delete;
-    Plan& operator=(const Plan&) = delete;
-    ~Plan() {
-        for (Distinct& d : distinct) {
-            if (d.context != nullptr)
-                d.plugin->destroy(d.context);
-        }
-    }
-};
-
-void make_plan(std::span<const DigestRequest> requests, Plan& plan) {
-    plan.slot_of.assign(requests.size(), -1);
-    plan.distinct.reserve(requests.size());
-    for (size_t i = 0; i < requests.size(); ++i) {
-        const auto repeated =
-            std::find_if(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(i),
-                         [&](const DigestRequest& earlier) {
-                             return earlier.algorithm == requests[i].algorithm &&
-                                    earlier.bits == requests[i].bits;
-                         });
-        if (repeated != requests.begin() + static_cast<std::ptrdiff_t>(i)) {
-            plan.slot_of[i] = plan.slot_of[static_cast<size_t>(repeated - requests.begin())];
-            continue;
-        }
-        const DigestPlugin* plugin = digest_lookup(requests[i].algorithm);
-        if (plugin == nullptr || plugin->create == nullptr || plugin->update == nullptr ||
-            plugin->finish == nullptr || plugin->destroy == nullptr) {
-            continue;
-        }
-        // keep_input 1: the workers share each piece, so none may use it as scratch space.
-        DigestContext* context = plugin->create(requests[i].bits, 1);
-        if (context == nullptr) {
-            continue;
-        }
-        plan.slot_of[i] = static_cast<int32_t>(plan.distinct.size());
-        plan.distinct.push_back({requests[i].algorithm, context->bits, plugin, context});
-    }
-
-    // The fused contexts mirror the engine's own units registered under these identifiers.
-    fuse_pair<Md5Sha1Job>(plan.distinct, KernelOp::Md5Sha1Blocks, DIGEST_MD5, 128, DIGEST_SHA1, 160,
-                          plan.jobs);
-    fuse_pair<Sha256PairJob>(plan.distinct, KernelOp::Sha256x2Blocks, DIGEST_SHA2, 224, DIGEST_SHA2,
-                             256, plan.jobs);
-    fuse_pair<Sha512PairJob>(plan.distinct, KernelOp::Sha512x2Blocks, DIGEST_SHA2, 384, DIGEST_SHA2,
-                             512, plan.jobs);
-    fuse_sha3(plan.distinct, plan.jobs);
-
-    for (size_t d = 0; d < plan.distinct.size(); ++d) {
-        Distinct& single = plan.distinct[d];
-        if (single.context == nullptr) {
-            continue;
-        }
-        std::unique_ptr<Job> job(new (std::nothrow) PluginJob(
-            single.plugin, single.context, static_cast<int32_t>(d), single_cost(single)));
-        if (job == nullptr) {
-            continue; // no digest, as when the plugin could not make a context
-        }
-        single.context = nullptr; // the job owns it now
-        plan.jobs.push_back(std::move(job));
-    }
-}
+// ---- The ring and its workers -------------------------------------------------------------
 
 // The ring of pieces shared by the reader and the workers, and the state of the pass.
 struct Ring {
     std::mutex mutex;
     std::condition_variable filled;  // a piece was published, or the pass ends
     std::condition_variable emptied; // every worker is done with a piece, or the pass stops
-    uint8_t* bytes[kRingPieces] = {};
-    uint32_t lengths[kRingPieces] = {};
-    int32_t workers_left[kRingPieces] = {}; // workers yet to digest the piece in that slot
+    uint8_t* bytes[RING_PIECES] = {};
+    uint32_t lengths[RING_PIECES] = {};
+    int32_t workers_left[RING_PIECES] = {}; // workers yet to digest the piece in that slot
     int32_t workers = 0;                    // workers running
     int64_t published = 0;                  // pieces handed to the workers so far
     bool last_published = false;            // no piece follows the published ones
@@ -440,7 +120,7 @@ struct Ring {
 // reader waits for a slot.
 void run_worker(Ring& ring, const std::vector<Job*>& jobs, const std::atomic<bool>* cancel) {
     for (int64_t piece = 0;; ++piece) {
-        const int32_t slot = static_cast<int32_t>(piece % kRingPieces);
+        const int32_t slot = static_cast<int32_t>(piece % RING_PIECES);
         uint8_t* bytes = nullptr;
         uint32_t length = 0;
         {
@@ -517,7 +197,7 @@ class Crew {
     std::vector<std::thread> threads_;
 };
 
-// Calls the progress callback at most every kProgressInterval, the first and last call
+// Calls the progress callback at most every PROGRESS_INTERVAL, the first and last call
 // excepted.
 class Progress {
   public:
@@ -528,7 +208,7 @@ class Progress {
             return;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!always && now - last_ < kProgressInterval) {
+        if (!always && now - last_ < PROGRESS_INTERVAL) {
             return;
         }
         last_ = now;
@@ -559,7 +239,7 @@ DigestOutcome read_pieces(PassFile& file, Ring& ring, const std::vector<Job*>& i
         if (cancel != nullptr && cancel->load(std::memory_order_acquire)) {
             return DIGEST_CANCELLED;
         }
-        const int32_t slot = static_cast<int32_t>(piece % kRingPieces);
+        const int32_t slot = static_cast<int32_t>(piece % RING_PIECES);
         {
             std::unique_lock lock(ring.mutex);
             ring.emptied.wait(lock, [&] { return ring.stop || ring.workers_left[slot] == 0; });
@@ -639,19 +319,19 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
     result.outcome = file.open(path, &result.error, &size);
     if (result.outcome != DIGEST_DONE || jobs.empty()) {
         if (result.error != 0) {
-            result.error_text = std::generic_category().message(result.error);
+            result.error_text = digest_io_error_text(result.error);
         }
         return result;
     }
 
     Ring ring;
-    std::unique_ptr<uint8_t, FreeBuffer> buffers[kRingPieces];
-    for (int32_t i = 0; i < kRingPieces; ++i) {
+    std::unique_ptr<uint8_t, FreeBuffer> buffers[RING_PIECES];
+    for (int32_t i = 0; i < RING_PIECES; ++i) {
         buffers[i].reset(static_cast<uint8_t*>(digest_alloc(DIGEST_READ_CHUNK)));
         if (buffers[i] == nullptr) {
             result.outcome = DIGEST_READ_FAILED;
-            result.error = ENOMEM;
-            result.error_text = std::generic_category().message(ENOMEM);
+            result.error = digest_io_no_memory_error();
+            result.error_text = digest_io_error_text(result.error);
             return result;
         }
         ring.bytes[i] = buffers[i].get();
@@ -691,18 +371,7 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
         }
         progress.finish(result.bytes_read);
     } else if (result.error != 0) {
-        result.error_text = std::generic_category().message(result.error);
+        result.error_text = digest_io_error_text(result.error);
     }
     return result;
-}
-
-std::vector<KernelOp> digest_multi_fused_ops(std::span<const DigestRequest> requests) {
-    Plan plan;
-    make_plan(requests, plan);
-    std::vector<KernelOp> ops;
-    for (const std::unique_ptr<Job>& job : plan.jobs) {
-        if (const std::optional<KernelOp> op = job->fused())
-            ops.push_back(*op);
-    }
-    return ops;
 }

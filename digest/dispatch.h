@@ -1,124 +1,13 @@
-// Internal to the digest engine: the block routines of every algorithm and the one place that
-// chooses, from the CPU's features, which variant each registration installs.
+// Internal to the digest engine: the kernel table of every block routine this build holds, and
+// the one place that chooses, from the CPU's features, which variant each operation runs.
 #pragma once
+
+#include "digest/block_routines.h"
+#include "digest/cpu_features.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-// ---- CPU features -------------------------------------------------------------------------
-// Bits of the mask returned by cpu_features(). Wide-register features are only reported when
-// the operating system saves those registers.
-enum CpuFeature : uint32_t {
-    CPU_SSSE3 = 1u << 0,
-    CPU_SSE41 = 1u << 1,
-    CPU_PCLMUL = 1u << 2,
-    CPU_SHA = 1u << 3,
-    CPU_AVX = 1u << 4,
-    CPU_AVX2 = 1u << 5,
-    CPU_BMI1 = 1u << 6,
-    CPU_BMI2 = 1u << 7,
-    CPU_AVX512F = 1u << 8,
-    CPU_AVX512VL = 1u << 9,
-    CPU_AVX512BW = 1u << 10,
-    CPU_VPCLMUL = 1u << 11,
-};
-
-// The features of this CPU, detected once, limited by cpu_features_limit.
-uint32_t cpu_features();
-
-// Test-only switch: the register_* calls that follow may use only the features in `allowed`
-// (0: portable code only). Production code never calls it.
-void cpu_features_limit(uint32_t allowed);
-
-// ---- Block routines -----------------------------------------------------------------------
-// Each compresses `count` whole blocks from `blocks` into the chaining state. They are chosen
-// by the registration of their algorithm and called through a pointer in its unit.
-using Md5BlocksFn = void (*)(uint32_t state[4], const uint8_t* blocks, size_t count);
-// The portable SHA-1 routine keeps its message schedule in the block it compresses: in
-// `workspace` (a 64-byte copy per block) when one is given, otherwise in the input itself.
-using Sha1BlocksFn = void (*)(uint32_t state[5], uint8_t* blocks, size_t count, uint8_t* workspace);
-using Sha256BlocksFn = void (*)(uint32_t state[8], const uint8_t* blocks, size_t count);
-using Sha512BlocksFn = void (*)(uint64_t state[8], const uint8_t* blocks, size_t count);
-// XORs `rate` bytes of each block into the lanes and runs Keccak-f[1600] after each.
-using KeccakAbsorbFn = void (*)(uint64_t lanes[25], const uint8_t* blocks, size_t count,
-                                uint32_t rate);
-// The running CRC-32 (already inverted, 0 for no bytes) after `length` more bytes.
-using Crc32UpdateFn = uint32_t (*)(const uint8_t* data, size_t length, uint32_t crc);
-
-// Fused routines: several digests of the same bytes in one pass (digest/fused.h has the
-// contexts that feed them). Each compresses `count` blocks into two chaining states at once:
-// MD5's and SHA-1's, or two SHA-256 states (SHA-224's and SHA-256's), or two SHA-512 states
-// (SHA-384's and SHA-512's).
-using Md5Sha1BlocksFn = void (*)(uint32_t md5_state[4], uint32_t sha1_state[5],
-                                 const uint8_t* blocks, size_t count);
-using Sha256x2BlocksFn = void (*)(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
-                                  size_t count);
-using Sha512x2BlocksFn = void (*)(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
-                                  size_t count);
-
-// Absorbs into up to KECCAK_MULTI_MAX Keccak states at once (two for the two-lane routines,
-// four for the four-lane ones). State j (25 words, lane (x, y) at word x + 5y, as in
-// Sha3State) absorbs count[j] blocks of rate[j] bytes each (a multiple of 8, at most 168) from
-// blocks[j] onwards, running Keccak-f[1600] after each block. The states run in step; a state
-// whose blocks are done sits idle while the others go on, so a call costs as many vector
-// permutations as the largest count. A state with count 0 is neither read nor written (its
-// pointers may be null). The blocks are only read and need no alignment.
-inline constexpr size_t KECCAK_MULTI_MAX = 4;
-using KeccakMultiAbsorbFn = void (*)(uint64_t* const states[], const uint8_t* const blocks[],
-                                     const size_t count[], const uint32_t rate[]);
-
-// Portable variants, always built.
-void md5_blocks_portable(uint32_t state[4], const uint8_t* blocks, size_t count);
-void sha1_blocks_portable(uint32_t state[5], uint8_t* blocks, size_t count, uint8_t* workspace);
-void sha256_blocks_portable(uint32_t state[8], const uint8_t* blocks, size_t count);
-void sha512_blocks_portable(uint64_t state[8], const uint8_t* blocks, size_t count);
-void keccak_absorb_portable(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate);
-uint32_t crc32_update_portable(const uint8_t* data, size_t length, uint32_t crc);
-// The fused operations' portable rows run the portable single routines one after the other:
-// they cost what the members apart cost, so the one-pass job never prefers them to the singles.
-void md5sha1_blocks_portable(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
-                             size_t count);
-void sha256x2_blocks_portable(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
-                              size_t count);
-void sha512x2_blocks_portable(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
-                              size_t count);
-void keccakx4_absorb_portable(uint64_t* const states[], const uint8_t* const blocks[],
-                              const size_t count[], const uint32_t rate[]);
-void keccakx2_absorb_portable(uint64_t* const states[], const uint8_t* const blocks[],
-                              const size_t count[], const uint32_t rate[]);
-
-#if defined(__x86_64__) || defined(_M_X64)
-// x86-64 variants (digest/arch/x86/<routine>_<isa>.cpp), each compiled for its instruction set
-// when the compiler accepts its flags (ORVANE_KERNEL_<ROUTINE>_<ISA> says so) and only called
-// when cpu_features() reports what its row in the kernel table needs.
-uint32_t crc32_update_pclmul(const uint8_t* data, size_t length, uint32_t crc);
-uint32_t crc32_update_vpclmul_avx2(const uint8_t* data, size_t length, uint32_t crc);
-uint32_t crc32_update_vpclmul_avx512(const uint8_t* data, size_t length, uint32_t crc);
-void md5_blocks_bmi1(uint32_t state[4], const uint8_t* blocks, size_t count);
-// Reads the blocks only; `workspace` is ignored.
-void sha1_blocks_shani(uint32_t state[5], uint8_t* blocks, size_t count, uint8_t* workspace);
-void sha256_blocks_shani(uint32_t state[8], const uint8_t* blocks, size_t count);
-void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks, size_t count);
-void sha512_blocks_avx512(uint64_t state[8], const uint8_t* blocks, size_t count);
-void keccak_absorb_bmi1(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate);
-void md5sha1_blocks_shani(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
-                          size_t count);
-void sha256x2_blocks_shani(uint32_t state_a[8], uint32_t state_b[8], const uint8_t* blocks,
-                           size_t count);
-void sha512x2_blocks_avx2(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
-                          size_t count);
-void sha512x2_blocks_avx512(uint64_t state_a[8], uint64_t state_b[8], const uint8_t* blocks,
-                            size_t count);
-void keccakx4_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
-                          const size_t count[], const uint32_t rate[]);
-void keccakx4_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
-                              const size_t count[], const uint32_t rate[]);
-void keccakx2_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[],
-                          const size_t count[], const uint32_t rate[]);
-void keccakx2_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
-                              const size_t count[], const uint32_t rate[]);
-#endif
 
 // ---- Kernel table -------------------------------------------------------------------------
 // Every routine this build holds is one row of one table: the operation it implements, the
@@ -163,19 +52,36 @@ union KernelFn {
     KeccakMultiAbsorbFn keccak_multi_absorb; // KeccakX4Absorb and KeccakX2Absorb
 };
 
+// Whether a fused row computes its group in place of its members' single routines. The answer
+// comes first from the CPU's features (a row the CPU cannot run is never installed) and then
+// from measurements on more than one CPU family, never from one CPU's costs alone:
+enum class Fuse : uint8_t {
+    Never,    // single rows, the portable fused rows, and rows slower than their members apart
+              // on an Intel and on an AMD CPU
+    Always,   // measured faster than its members apart on an Intel and on an AMD CPU
+    Measured, // faster on one family and slower on the other: a short measurement decides,
+              // once per process (SHA-256 and SHA-512 pair rows only)
+};
+
 struct KernelRow {
     KernelOp op;
     const char* name;  // "portable", "shani", "vpclmul-avx512", ...
     uint32_t features; // CpuFeature bits the routine needs; 0 for the portable rows
     // Nanoseconds per input byte over 1 MiB, measured with `digest_bench --kernels` in a
-    // Release build (GCC 12) on an Intel Xeon, family 6 model 167 (AVX-512, SHA-NI,
-    // VPCLMULQDQ). Relative costs are what matter: they balance work between digests of the
-    // same bytes and decide whether a fused routine beats its members apart. Keccak rows give
+    // Release build (GCC 12) on two CPU families: an Intel Xeon, family 6 model 167, and an AMD
+    // EPYC, family 26 model 2 (Zen 5), both with AVX-512, SHA-NI and VPCLMULQDQ. Relative
+    // costs are what matter: they balance work between the workers of digest_file_multi, by
+    // their mean (ns_per_byte()), so that neither CPU's figures alone decide; whether a fused
+    // routine runs is `fuse`'s part. Keccak rows give
     // the cost at the SHA3-256 rate of 136 bytes per permutation (KERNEL_KECCAK_COST_RATE).
     // A fused row gives the cost of all its members together: both chains of a pair, and for
     // the Keccak ones every lane permuted once per KERNEL_KECCAK_COST_RATE bytes.
-    double ns_per_byte;
+    double intel_ns_per_byte;
+    double amd_ns_per_byte;
     KernelFn fn;
+    Fuse fuse = Fuse::Never;
+
+    constexpr double ns_per_byte() const { return (intel_ns_per_byte + amd_ns_per_byte) / 2; }
 };
 inline constexpr uint32_t KERNEL_KECCAK_COST_RATE = 136;
 
@@ -282,6 +188,12 @@ double digest_cost_per_byte(int32_t algorithm, int32_t bits);
 // members together. The Keccak lanes run in step, so the lane with the smallest rate (bytes per
 // permutation), `smallest_rate`, sets how many permutations run; the other operations ignore it.
 double fused_cost_per_byte(KernelOp op, uint32_t smallest_rate);
+
+// Whether the group of the fused operation `op` runs through its installed routine rather than
+// through its members' installed single routines apart, as the installed row's `fuse` says; a
+// Fuse::Measured row is timed against its single row the first time it is asked about (well
+// under a millisecond), and the answer kept for that pair of rows. Safe to call from any thread.
+bool kernel_fuses(KernelOp op);
 
 // The lanes a multi-state Keccak operation takes at once (4 or 2; 0 for other operations).
 constexpr uint32_t kernel_keccak_lanes(KernelOp op) {

@@ -1,7 +1,7 @@
 // The file operations digest_file needs: look at a path and open it for reading, move to a
 // 64-bit offset, read a piece, confirm that the file did not change while it was read, close.
-// Each platform supplies them in its own unit (file_io_posix.cpp here; a Windows unit would sit
-// behind the same declarations).
+// Each platform supplies them in its own unit (file_io_posix.cpp, file_io_win32.cpp) behind
+// the same declarations.
 //
 // A caller reads one file like this:
 //
@@ -15,17 +15,22 @@
 //     if (!digest_io_unchanged(file, offset, length, bytes_read, &error)) ...  // no digest
 //     digest_io_close(file);
 //
-// Every error code is an errno value (positive) or one of the DIGEST_IO_ codes below
-// (negative), so the two never collide. Passing nullptr for `error` is always allowed.
+// Every error code is the system's error number (positive: an errno value on POSIX, a
+// GetLastError code on Windows) or one of the DIGEST_IO_ codes below (negative), so the two
+// never collide. Passing nullptr for `error` is always allowed; digest_io_error_text and
+// digest_io_failure, at the end, read the system's numbers for callers.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 // The path names something other than a regular file or a block device: a directory, a FIFO,
 // a socket or a character device. Only regular files and block devices have a length and can
 // be opened without side effects (opening a FIFO releases a writer waiting on it; opening a
 // tape or watchdog device acts on the device), so anything else is refused before it is opened.
+// On Windows: a folder, and every name of a device (NUL, the console, a named pipe, a volume),
+// which are refused by their names.
 inline constexpr int DIGEST_IO_NOT_A_FILE = -1;
 
 // The file is not the one it was: the path was pointed at another file between the look and
@@ -48,8 +53,8 @@ struct DigestIoTime {
 };
 
 // An open file and what it was when it was opened. Filled by digest_io_open; the caller only
-// passes it on. `native` is a descriptor on POSIX (a HANDLE would fit the same field on
-// Windows).
+// passes it on. `native` is a descriptor on POSIX and a HANDLE on Windows, -1 while nothing is
+// open; on Windows `device` and `inode` are the volume serial number and the file index.
 struct DigestIoFile {
     intptr_t native = -1;
     uint64_t device = 0; // with `inode`: which file this is
@@ -125,3 +130,20 @@ bool digest_io_unchanged(const DigestIoFile& file, int64_t offset, int64_t lengt
 
 // Closes the file; a file that is not open is left alone.
 void digest_io_close(const DigestIoFile& file);
+
+// ---- The system's error numbers -----------------------------------------------------------
+
+// What a caller makes of an error number: no file by that name, access refused (on Windows
+// also a file that another program holds open without sharing it), or anything else.
+enum DigestIoFailure {
+    DIGEST_IO_FAILURE_OTHER,
+    DIGEST_IO_FAILURE_MISSING,
+    DIGEST_IO_FAILURE_REFUSED,
+};
+DigestIoFailure digest_io_failure(int error);
+
+// The system's own text for one of its error numbers, in UTF-8, without a line end.
+std::string digest_io_error_text(int error);
+
+// The system's error number for memory that could not be had.
+int digest_io_no_memory_error();

@@ -25,6 +25,7 @@
 #endif
 
 #include <algorithm>
+#include <system_error>
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
 
@@ -162,9 +163,9 @@ void release_lease(int) {}
 // ---- Time-stamp ticks -----------------------------------------------------------------------
 
 #ifdef CLOCK_REALTIME_COARSE
-constexpr clockid_t kStampClock = CLOCK_REALTIME_COARSE; // what Linux stamps files with
+constexpr clockid_t STAMP_CLOCK = CLOCK_REALTIME_COARSE; // what Linux stamps files with
 #else
-constexpr clockid_t kStampClock = CLOCK_REALTIME;
+constexpr clockid_t STAMP_CLOCK = CLOCK_REALTIME;
 #endif
 
 int64_t nanoseconds_of(const struct timespec& time) {
@@ -194,7 +195,7 @@ int64_t granularity_of(const struct timespec& time) {
 // the wait: it is being written.
 int look_after_the_tick(int fd, struct stat* info) {
     struct timespec clock {};
-    ::clock_gettime(kStampClock, &clock);
+    ::clock_gettime(STAMP_CLOCK, &clock);
     if (::fstat(fd, info) != 0) {
         return errno;
     }
@@ -207,7 +208,7 @@ int look_after_the_tick(int fd, struct stat* info) {
         const int64_t wait = std::min<int64_t>(next_tick - now, 100'000'000);
         const struct timespec pause = {0, static_cast<long>(wait)};
         ::nanosleep(&pause, nullptr);
-        ::clock_gettime(kStampClock, &clock);
+        ::clock_gettime(STAMP_CLOCK, &clock);
     }
     struct stat again {};
     if (::fstat(fd, &again) != 0) {
@@ -416,4 +417,26 @@ void digest_io_close(const DigestIoFile& file) {
     if (file.native >= 0) {
         ::close(static_cast<int>(file.native));
     }
+}
+
+// ---- Error numbers ------------------------------------------------------------------------
+
+DigestIoFailure digest_io_failure(int error) {
+    switch (error) {
+    case ENOENT:
+        return DIGEST_IO_FAILURE_MISSING;
+    case EACCES:
+    case EPERM:
+        return DIGEST_IO_FAILURE_REFUSED;
+    default:
+        return DIGEST_IO_FAILURE_OTHER;
+    }
+}
+
+std::string digest_io_error_text(int error) {
+    return std::generic_category().message(error);
+}
+
+int digest_io_no_memory_error() {
+    return ENOMEM;
 }

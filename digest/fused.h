@@ -22,21 +22,6 @@
 #include <span>
 #include <vector>
 
-// ---- Routines -----------------------------------------------------------------------------
-// The routine types and the routines themselves are declared with the kernel table
-// (digest/dispatch.h), which holds one row per routine. The features each x86-64 routine needs,
-// as its row gives them:
-#if defined(__x86_64__) || defined(_M_X64)
-inline constexpr uint32_t MD5SHA1_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41 | CPU_BMI1;
-inline constexpr uint32_t SHA256X2_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41;
-inline constexpr uint32_t SHA512X2_AVX2_FEATURES = CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2;
-inline constexpr uint32_t SHA512X2_AVX512_FEATURES =
-    SHA512X2_AVX2_FEATURES | CPU_AVX512F | CPU_AVX512VL;
-inline constexpr uint32_t KECCAK_MULTI_AVX2_FEATURES = CPU_AVX | CPU_AVX2;
-inline constexpr uint32_t KECCAK_MULTI_AVX512VL_FEATURES =
-    CPU_AVX | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL;
-#endif
-
 // ---- Contexts -----------------------------------------------------------------------------
 
 // MD5 and SHA-1 of the same bytes. Each member keeps its own count and buffer; the routine
@@ -100,5 +85,5 @@ void fused_sha3_final(FusedSha3* fused, uint32_t j, uint8_t* destination);
 
 // The fused operations digest_file_multi runs for `requests` under the installed kernels, one
 // per fused group: a group is fused when all its members are asked for and the installed fused
-// routine costs less than the members apart. For tests and benchmarks.
+// routine runs it (kernel_fuses). For tests and benchmarks.
 std::vector<KernelOp> digest_multi_fused_ops(std::span<const DigestRequest> requests);

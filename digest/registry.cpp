@@ -56,11 +56,11 @@ std::string digest_to_hex(const DigestContext* context) {
     if (n <= 0 || n > static_cast<int32_t>(sizeof context->digest)) {
         return {};
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string text(static_cast<size_t>(n) * 2, '\0');
     for (int32_t i = 0; i < n; ++i) {
-        text[2 * i] = kDigits[context->digest[i] >> 4];
-        text[2 * i + 1] = kDigits[context->digest[i] & 0x0f];
+        text[2 * i] = DIGITS[context->digest[i] >> 4];
+        text[2 * i + 1] = DIGITS[context->digest[i] & 0x0f];
     }
     return text;
 }
@@ -128,12 +128,4 @@ std::string digest_file(const std::filesystem::path& path, DigestAlgorithm algor
     std::string text = failed ? std::string() : digest_to_hex(context);
     plugin->destroy(context);
     return text;
-}
-
-void register_all_digests() {
-    register_crc32();
-    register_md5();
-    register_sha1();
-    register_sha2();
-    register_sha3();
 }

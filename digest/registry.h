@@ -96,8 +96,9 @@ enum DigestOutcome : int32_t {
 // What digest_file_multi returns.
 struct DigestMultiResult {
     DigestOutcome outcome = DIGEST_DONE;
-    // The system's error number behind the outcome and its text (strerror), or 0 and empty
-    // text when the system gave none (done, cancelled, not a file).
+    // The system's error number behind the outcome (errno on POSIX, GetLastError's on
+    // Windows) and the system's text for it, or 0 and empty text when the system gave none
+    // (done, cancelled, not a file).
     int error = 0;
     std::string error_text;
     // One text per request, in the requests' order: what digest_file(path, algorithm, bits)
@@ -137,5 +138,6 @@ int register_sha3();
 
 // Registers all five algorithms in the order that makes CRC-32 the registry's first entry:
 // CRC-32, MD5, SHA-1, SHA-2, SHA-3. The program, the tests, the benchmarks and the fuzz target
-// all start the engine through this one routine.
+// all start the engine through this one routine. Calling it again only re-chooses the block
+// routines for what the CPU features now allow.
 void register_all_digests();

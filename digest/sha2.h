@@ -44,7 +44,3 @@ void sha512_update(Sha512State* state, const uint8_t* bytes, uint64_t length);
 // digest_bytes bytes of the hash value there, each word most significant byte first.
 void sha256_final(Sha256State* state, uint8_t* destination);
 void sha512_final(Sha512State* state, uint8_t* destination);
-
-// The compression function on one 64- or 128-byte block, which is only read.
-void sha256_transform(uint32_t hash_value[8], const uint8_t* block);
-void sha512_transform(uint64_t hash_value[8], const uint8_t* block);

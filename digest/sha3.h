@@ -14,7 +14,7 @@ struct Sha3State {
     uint64_t lanes[25];  // the Keccak state; lane (x, y) is word x + 5y
     uint64_t buffer[24]; // an incomplete block; only the first `rate` bytes are used
     uint32_t pending;    // bytes waiting in buffer (below rate), or'ed with SHA3_FINISHED
-    uint32_t rate;       // bytes absorbed per block: (1600 - 2 * bits) / 8
+    uint32_t rate;       // bytes absorbed per block: sha3_rate(bits)
 };
 
 struct Sha3Context {
@@ -34,6 +34,3 @@ void sha3_final(Sha3State* state, uint8_t* destination);
 
 // XORs one block of `rate` bytes into the lanes and runs the permutation.
 void sha3_absorb_block(Sha3State* state, const uint8_t* block, uint32_t rate);
-
-// Keccak-f[1600], in place.
-void keccak_f1600(uint64_t lanes[25]);

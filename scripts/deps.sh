@@ -35,3 +35,8 @@ PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
                imagemagick xclip x11-utils desktop-file-utils appstream clang-format
                "${PACKAGE_PACKAGES[@]}")
+# What the Windows build adds (scripts/test-windows): MinGW-w64's -posix compilers (their C++
+# library has std::thread), zlib and libgcrypt built for MinGW as the tests' reference oracles,
+# GoogleTest's sources to build it with the tests, Wine to run them, and NSIS for the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev googletest
+                  wine wine64 xvfb openbox x11-utils xdotool nsis)

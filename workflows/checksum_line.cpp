@@ -87,6 +87,10 @@ CheckPlan PlanCheck(std::u16string_view expected) {
 }
 
 std::u16string_view FileNamePart(std::u16string_view path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of(u"/\\");
+#else
     const std::size_t slash = path.rfind(u'/');
+#endif
     return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
 }

@@ -45,5 +45,6 @@ struct CheckPlan {
 };
 CheckPlan PlanCheck(std::u16string_view expected);
 
-// The part of a path after its last slash.
+// The part of a path after its last slash (on Windows also its last backslash, the system's own
+// separator).
 std::u16string_view FileNamePart(std::u16string_view path);

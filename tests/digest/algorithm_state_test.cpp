@@ -22,10 +22,10 @@ bool all_zero(const void* bytes, size_t size) {
 
 class AlgorithmStateTest : public ::testing::Test {
   protected:
-    void SetUp() override { register_standard(); }
+    void SetUp() override { register_all_digests(); }
     void TearDown() override {
         cpu_features_limit(~0u);
-        register_standard();
+        register_all_digests();
     }
 };
 
@@ -93,24 +93,25 @@ TEST_F(AlgorithmStateTest, Sha1KeepInput) {
 TEST_F(AlgorithmStateTest, Sha1UpdateNear4GiBBehindPendingBytes) {
     const DigestPlugin* plugin = digest_lookup(DIGEST_SHA1);
     ASSERT_NE(plugin, nullptr);
-    constexpr uint32_t kPending = 63;
-    constexpr uint32_t kLength = UINT32_MAX - kPending + 1; // kPending + kLength == 2^32
-    constexpr size_t kHuge = size_t{2} << 20;
-    constexpr size_t kMapped = size_t{kLength} + 2 * kHuge;
+    constexpr uint32_t PENDING = 63;
+    constexpr uint32_t LENGTH = UINT32_MAX - PENDING + 1; // PENDING + LENGTH == 2^32
+    constexpr size_t HUGE_PAGE = size_t{2} << 20;
+    constexpr size_t MAPPED = size_t{LENGTH} + 2 * HUGE_PAGE;
     void* mapped =
-        ::mmap(nullptr, kMapped, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        ::mmap(nullptr, MAPPED, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (mapped == MAP_FAILED) {
-        GTEST_SKIP() << "cannot map " << kMapped << " bytes";
+        GTEST_SKIP() << "cannot map " << MAPPED << " bytes";
     }
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(mapped) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t aligned =
+        (reinterpret_cast<uintptr_t>(mapped) + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
     auto* zeros = reinterpret_cast<uint8_t*>(aligned);
-    ::madvise(zeros, (size_t{kLength} + kHuge - 1) & ~(kHuge - 1), MADV_HUGEPAGE);
-    Bytes head = random_bytes(kPending, 63);
+    ::madvise(zeros, (size_t{LENGTH} + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1), MADV_HUGEPAGE);
+    Bytes head = random_bytes(PENDING, 63);
 
     DigestContext* context = plugin->create(0, 1); // keep_input: the mapping is read-only
     ASSERT_NE(context, nullptr);
-    plugin->update(context, head.data(), kPending);
-    plugin->update(context, zeros, kLength);
+    plugin->update(context, head.data(), PENDING);
+    plugin->update(context, zeros, LENGTH);
     plugin->finish(context);
     const std::string got = digest_to_hex(context);
     plugin->destroy(context);
@@ -121,9 +122,9 @@ TEST_F(AlgorithmStateTest, Sha1UpdateNear4GiBBehindPendingBytes) {
     unsigned int want_size = 0;
     ASSERT_TRUE(reference && EVP_DigestInit_ex(reference.get(), EVP_sha1(), nullptr) == 1 &&
                 EVP_DigestUpdate(reference.get(), head.data(), head.size()) == 1 &&
-                EVP_DigestUpdate(reference.get(), zeros, kLength) == 1 &&
+                EVP_DigestUpdate(reference.get(), zeros, LENGTH) == 1 &&
                 EVP_DigestFinal_ex(reference.get(), want, &want_size) == 1);
-    ::munmap(mapped, kMapped);
+    ::munmap(mapped, MAPPED);
     EXPECT_EQ(got, to_hex(want, want_size));
 }
 

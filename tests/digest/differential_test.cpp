@@ -1,6 +1,7 @@
-// All eleven digests against OpenSSL (zlib for CRC-32): random messages fed whole and in random
-// pieces at random alignments, and every way of cutting one message into three updates; for
-// every CPU tier this machine has. A failure prints its seed; ORVANE_TEST_SEED replays it.
+// All eleven digests against the reference library (OpenSSL, libgcrypt on Windows; zlib for
+// CRC-32): random messages fed whole and in random pieces at random alignments, and every way
+// of cutting one message into three updates; for every CPU tier this machine has. A failure
+// prints its seed; ORVANE_TEST_SEED replays it.
 #include "digest_test_support.h"
 
 #include <algorithm>
@@ -89,7 +90,7 @@ TEST_P(DifferentialTest, RandomMessagesWholeAndInPieces) {
 
     for (const size_t length : lengths) {
         const Bytes message = random_bytes(length, rng());
-        for (const DigestCase& digest : kAllDigests) {
+        for (const DigestCase& digest : ALL_DIGESTS) {
             const std::string want = reference_hex(digest, message);
             const int32_t keep_input = static_cast<int32_t>(rng() % 2);
             const std::string whole = feed(digest, message, rng() % 64, keep_input, {length});
@@ -105,15 +106,15 @@ TEST_P(DifferentialTest, RandomMessagesWholeAndInPieces) {
 // Three updates cut at every pair of points, empty pieces included, over a message longer than
 // every block size and rate: catches any buffering fault at a block edge.
 TEST_P(DifferentialTest, EveryTwoCutPoints) {
-    constexpr size_t kLength = 150;
-    const Bytes message = random_bytes(kLength, 0x5eed);
-    for (const DigestCase& digest : kAllDigests) {
+    constexpr size_t LENGTH = 150;
+    const Bytes message = random_bytes(LENGTH, 0x5eed);
+    for (const DigestCase& digest : ALL_DIGESTS) {
         const std::string want = reference_hex(digest, message);
         int failures = 0;
-        for (size_t i = 0; i <= kLength && failures == 0; ++i) {
-            for (size_t j = i; j <= kLength; ++j) {
+        for (size_t i = 0; i <= LENGTH && failures == 0; ++i) {
+            for (size_t j = i; j <= LENGTH; ++j) {
                 const std::string got =
-                    feed(digest, message, (i + j) % 8, 0, {i, j - i, kLength - j});
+                    feed(digest, message, (i + j) % 8, 0, {i, j - i, LENGTH - j});
                 if (got != want) {
                     ADD_FAILURE() << digest.name << " cut at " << i << " and " << j << ": got "
                                   << got << ", want " << want;

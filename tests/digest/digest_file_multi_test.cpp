@@ -1,14 +1,17 @@
 // digest_file_multi: the same texts as digest_file for every request, the reasons a file cannot
 // be read, a read failing part-way, cancellation and progress. These tests also run in the
-// ThreadSanitizer build.
+// ThreadSanitizer build. The reasons Linux gives are checked here; the Windows build checks its
+// file layer's in file_io_win32_test.cpp instead.
 #include "digest_test_support.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -23,27 +26,20 @@
 
 namespace {
 
-constexpr int64_t kPiece = DIGEST_READ_CHUNK;
+constexpr int64_t PIECE = DIGEST_READ_CHUNK;
 
 std::filesystem::path make_temp_dir() {
-    char pattern[] = "/tmp/digest_file_multi_test.XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern), nullptr);
-    return pattern;
+    return ::make_temp_dir("digest_file_multi_test");
 }
 
 void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    if (!bytes.empty()) {
-        EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    }
-    std::fclose(file);
+    write_bytes(path, bytes);
 }
 
 // Every digest, repeated ones, an unregistered identifier, unsupported bits and -1.
 std::vector<DigestRequest> mixed_requests() {
     std::vector<DigestRequest> requests;
-    for (const DigestCase& digest : kAllDigests) {
+    for (const DigestCase& digest : ALL_DIGESTS) {
         requests.push_back({digest.algorithm, digest.bits});
     }
     requests.insert(requests.begin() + 3, {{static_cast<DigestAlgorithm>(9), 0},
@@ -56,6 +52,7 @@ std::vector<DigestRequest> mixed_requests() {
     return requests;
 }
 
+#ifndef _WIN32
 // Runs the call on a thread and ends the process when it does not return: a FIFO or a device
 // must not hang the caller.
 DigestMultiResult multi_promptly(const std::filesystem::path& path,
@@ -68,6 +65,7 @@ DigestMultiResult multi_promptly(const std::filesystem::path& path,
     }
     return result.get();
 }
+#endif
 
 void expect_all_empty(const DigestMultiResult& result, size_t count, const std::string& what) {
     ASSERT_EQ(result.digests.size(), count) << what;
@@ -88,7 +86,7 @@ TEST_P(DigestFileMultiTier, SameTextsAsDigestFile) {
     const std::vector<DigestRequest> forward = mixed_requests();
     const std::vector<DigestRequest> backward(forward.rbegin(), forward.rend());
     for (const int64_t size :
-         {int64_t{0}, int64_t{1}, kPiece - 1, kPiece, kPiece + 1, 5 * kPiece + 7}) {
+         {int64_t{0}, int64_t{1}, PIECE - 1, PIECE, PIECE + 1, 5 * PIECE + 7}) {
         write_file(path, random_bytes(static_cast<size_t>(size), static_cast<uint64_t>(size)));
         std::map<std::pair<int32_t, int32_t>, std::string> wanted;
         for (const DigestRequest& request : forward) {
@@ -120,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Tiers, DigestFileMultiTier, ::testing::ValuesIn(cpu_tie
 class DigestFileMulti : public ::testing::Test {
   protected:
     void SetUp() override {
-        register_standard();
+        register_all_digests();
         dir_ = make_temp_dir();
     }
     void TearDown() override {
@@ -146,7 +144,7 @@ TEST_F(DigestFileMulti, NoRequestsAndOnlyUnknownOnes) {
 // Two calls at once share nothing but the read-only registry.
 TEST_F(DigestFileMulti, ConcurrentCalls) {
     const auto path = dir_ / "file";
-    write_file(path, random_bytes(2 * kPiece + 3, 2));
+    write_file(path, random_bytes(2 * PIECE + 3, 2));
     const std::vector<DigestRequest> requests = mixed_requests();
     auto first = std::async(std::launch::async, [&] { return digest_file_multi(path, requests); });
     const DigestMultiResult second = digest_file_multi(path, requests);
@@ -154,6 +152,7 @@ TEST_F(DigestFileMulti, ConcurrentCalls) {
     EXPECT_EQ(second.digests[0], digest_file(path, requests[0].algorithm, requests[0].bits));
 }
 
+#ifndef _WIN32
 // Files whose size field is not their length (procfs says 0, sysfs 4096) give the digest of
 // the bytes read, as read by anyone else.
 TEST_F(DigestFileMulti, PseudoFilesGiveTheDigestOfTheBytesRead) {
@@ -190,7 +189,7 @@ TEST_F(DigestFileMulti, ConcurrentWriterNeverGivesADigest) {
     if (!leases_available(dir_)) {
         GTEST_SKIP() << "no leases in " << dir_;
     }
-    const int64_t size = 3 * kPiece + 5;
+    const int64_t size = 3 * PIECE + 5;
     const std::vector<DigestRequest> requests = {{DIGEST_SHA2, 256}, {DIGEST_SHA3, 256}};
     for (const bool mapping : {true, false}) {
         const auto path = dir_ / "written";
@@ -353,7 +352,7 @@ int descriptor_of(const std::filesystem::path& target) {
 // whole, the second read fails with EIO. The digests of the first piece must not be returned.
 TEST_F(DigestFileMulti, ReadFailingPartWayEmptiesEveryDigest) {
     const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t mapped_size = static_cast<size_t>(kPiece) + 2 * page;
+    const size_t mapped_size = static_cast<size_t>(PIECE) + 2 * page;
     void* mapped =
         ::mmap(nullptr, mapped_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapped, MAP_FAILED);
@@ -382,14 +381,16 @@ TEST_F(DigestFileMulti, ReadFailingPartWayEmptiesEveryDigest) {
     EXPECT_EQ(result.outcome, DIGEST_READ_FAILED);
     EXPECT_EQ(result.error, EIO);
     EXPECT_EQ(result.error_text, std::strerror(EIO));
-    EXPECT_EQ(result.bytes_read, kPiece);
+    EXPECT_EQ(result.bytes_read, PIECE);
     expect_all_empty(result, requests.size(), "read failing part-way");
 }
+
+#endif // _WIN32
 
 // ---- Progress and cancellation ------------------------------------------------------------
 
 // A callback slower than the reports' spacing, so that one comes before every piece.
-constexpr auto kSlowerThanReports = std::chrono::milliseconds(60);
+constexpr auto SLOWER_THAN_REPORTS = std::chrono::milliseconds(60);
 
 struct Report {
     int64_t done;
@@ -398,12 +399,12 @@ struct Report {
 
 TEST_F(DigestFileMulti, ProgressGrowsToTheTotal) {
     const auto path = dir_ / "file";
-    const int64_t size = 4 * kPiece + 9;
+    const int64_t size = 4 * PIECE + 9;
     write_file(path, random_bytes(static_cast<size_t>(size), 6));
     std::vector<Report> reports;
     const auto record = [&](int64_t done, int64_t total) {
         reports.push_back({done, total});
-        std::this_thread::sleep_for(kSlowerThanReports);
+        std::this_thread::sleep_for(SLOWER_THAN_REPORTS);
     };
     const DigestMultiResult result = digest_file_multi(path, mixed_requests(), record);
     EXPECT_EQ(result.outcome, DIGEST_DONE);
@@ -411,7 +412,7 @@ TEST_F(DigestFileMulti, ProgressGrowsToTheTotal) {
     // one before each of the five reads, and the last when every digest is made
     ASSERT_EQ(reports.size(), 6u);
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(reports[i].done, static_cast<int64_t>(i) * kPiece) << i;
+        EXPECT_EQ(reports[i].done, static_cast<int64_t>(i) * PIECE) << i;
         EXPECT_EQ(reports[i].total, size) << i;
     }
     EXPECT_EQ(reports.back().done, size);
@@ -422,9 +423,9 @@ TEST_F(DigestFileMulti, ProgressGrowsToTheTotal) {
 // digest is empty. Also a flag raised before the call, and one raised at the first report.
 TEST_F(DigestFileMulti, CancelFromProgressStopsBeforeTheNextPiece) {
     const auto path = dir_ / "file";
-    write_file(path, random_bytes(static_cast<size_t>(8 * kPiece), 7));
+    write_file(path, random_bytes(static_cast<size_t>(8 * PIECE), 7));
     const std::vector<DigestRequest> requests = mixed_requests();
-    for (const int64_t cancel_at : {int64_t{-1}, int64_t{0}, 3 * kPiece}) {
+    for (const int64_t cancel_at : {int64_t{-1}, int64_t{0}, 3 * PIECE}) {
         std::atomic<bool> cancel{cancel_at < 0};
         int64_t cancelled_at = -1;
         int reports_after = 0;
@@ -435,7 +436,7 @@ TEST_F(DigestFileMulti, CancelFromProgressStopsBeforeTheNextPiece) {
                 cancelled_at = done;
                 cancel.store(true);
             }
-            std::this_thread::sleep_for(kSlowerThanReports);
+            std::this_thread::sleep_for(SLOWER_THAN_REPORTS);
         };
         const DigestMultiResult result = digest_file_multi(path, requests, watch, &cancel);
         EXPECT_EQ(result.outcome, DIGEST_CANCELLED) << cancel_at;

@@ -1,10 +1,13 @@
 // digest_file: chunk edges, byte ranges, the bits each algorithm accepts, the registry's
 // rules, files that must be refused (a FIFO without releasing its writer), a file beyond 4 GiB,
-// a read that fails part-way and a file that changes while it is read.
+// a read that fails part-way and a file that changes while it is read. The Windows build runs
+// the contents and the registry's rules; its file layer has a table of its own
+// (file_io_win32_test.cpp) in place of the POSIX cases.
 #include "digest_test_support.h"
 
 #include <zlib.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -12,6 +15,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -25,13 +29,13 @@
 
 namespace {
 
-constexpr int64_t kMiB = 1 << 20;
+constexpr int64_t MIB = 1 << 20;
 
 class DigestFileTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        register_standard();
+        register_all_digests();
     }
 };
 
@@ -40,10 +44,10 @@ class DigestFileTest : public TempDirTest {
 // Sizes around the 1 MiB read piece: an empty file is one read of nothing, a file of exactly
 // 1 MiB ends with an empty read, one byte more with a one-byte read.
 TEST_F(DigestFileTest, WholeFilesAroundTheReadPiece) {
-    for (const int64_t size : {int64_t{0}, int64_t{1}, kMiB - 1, kMiB, kMiB + 1, 2 * kMiB}) {
+    for (const int64_t size : {int64_t{0}, int64_t{1}, MIB - 1, MIB, MIB + 1, 2 * MIB}) {
         const Bytes bytes = random_bytes(static_cast<size_t>(size), static_cast<uint64_t>(size));
         const auto path = write_file("whole", bytes);
-        for (const DigestCase& digest : kAllDigests) {
+        for (const DigestCase& digest : ALL_DIGESTS) {
             EXPECT_EQ(digest_file(path, digest.algorithm, digest.bits),
                       reference_hex(digest, bytes))
                 << digest.name << ", " << size << " bytes";
@@ -73,10 +77,10 @@ TEST_F(DigestFileTest, ByteRanges) {
         {3000, 0, 0, 0, 0},
         {3000, 1000, 500, 1000, 1500},
         {3000, 2990, 100, 2990, 3000},
-        {2 * kMiB + 5, 0, kMiB, 0, kMiB}, // a full piece, then a request of 0 bytes
-        {2 * kMiB + 5, 0, kMiB + 1, 0, kMiB + 1},
-        {2 * kMiB + 5, kMiB - 1, kMiB + 2, kMiB - 1, 2 * kMiB + 1},
-        {2 * kMiB + 5, kMiB + 3, -1, kMiB + 3, 2 * kMiB + 5},
+        {2 * MIB + 5, 0, MIB, 0, MIB}, // a full piece, then a request of 0 bytes
+        {2 * MIB + 5, 0, MIB + 1, 0, MIB + 1},
+        {2 * MIB + 5, MIB - 1, MIB + 2, MIB - 1, 2 * MIB + 1},
+        {2 * MIB + 5, MIB + 3, -1, MIB + 3, 2 * MIB + 5},
     };
     for (const Range& range : ranges) {
         const Bytes bytes = random_bytes(static_cast<size_t>(range.file_size),
@@ -181,6 +185,7 @@ TEST(DigestToHex, TextForm) {
     EXPECT_EQ(digest_to_hex(&context), "");
 }
 
+#ifndef _WIN32
 // ---- Files that are refused ---------------------------------------------------------------
 
 // digest_file on a thread, failing the test (and ending the process, since the call cannot be
@@ -306,28 +311,28 @@ uLong crc32_of_zeros(int64_t count) {
 // A sparse file a little over 4 GiB with data at the start, across the 4 GiB mark and at the
 // end: offsets, counts and lengths must not be cut to 32 bits anywhere.
 TEST_F(DigestFileTest, SparseFileBeyond4GiB) {
-    constexpr int64_t kFourGiB = int64_t{1} << 32;
-    constexpr int64_t kSize = kFourGiB + kMiB + 123;
+    constexpr int64_t FOUR_GIB = int64_t{1} << 32;
+    constexpr int64_t SIZE = FOUR_GIB + MIB + 123;
     struct Piece {
         int64_t offset;
         Bytes bytes;
     };
     const Piece pieces[] = {
         {0, random_bytes(4096, 1)},
-        {kFourGiB - 2048, random_bytes(4096, 2)},
-        {kSize - 3000, random_bytes(3000, 3)},
+        {FOUR_GIB - 2048, random_bytes(4096, 2)},
+        {SIZE - 3000, random_bytes(3000, 3)},
     };
     const auto path = dir_ / "sparse";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
-    bool written = ::ftruncate(fd, kSize) == 0;
+    bool written = ::ftruncate(fd, SIZE) == 0;
     for (const Piece& piece : pieces) {
         written = written && ::pwrite(fd, piece.bytes.data(), piece.bytes.size(), piece.offset) ==
                                  static_cast<ssize_t>(piece.bytes.size());
     }
     ::close(fd);
     if (!written) {
-        GTEST_SKIP() << "this file system cannot hold a sparse file of " << kSize << " bytes";
+        GTEST_SKIP() << "this file system cannot hold a sparse file of " << SIZE << " bytes";
     }
 
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -378,10 +383,13 @@ TEST_F(DigestFileTest, ReadFailingPartWayGivesEmptyText) {
     ::munmap(region, 2 * page);
 }
 
+#endif // _WIN32
+
 // ---- A file that changes while it is read -------------------------------------------------
 
-constexpr int64_t kChangingSize = 2 * kMiB + kMiB / 2; // read in three pieces
+constexpr int64_t CHANGING_SIZE = 2 * MIB + MIB / 2; // read in three pieces
 
+#ifndef _WIN32
 // Opens the file for writing as a program that must not wait would: while the reader shuts
 // writers out, the open fails (-1), and the reader has been told.
 int open_for_writing(const std::filesystem::path& path, int flags = 0) {
@@ -439,7 +447,7 @@ TEST_F(DigestFileTest, ChangesWhileReadAreNeverDone) {
     const Change read_by_another = [](const std::filesystem::path& path, HeldWriter&) {
         std::ifstream other(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}).size(),
-                  static_cast<size_t>(kChangingSize));
+                  static_cast<size_t>(CHANGING_SIZE));
     };
     const Change opened_only = [](const std::filesystem::path& path, HeldWriter&) {
         const int fd = open_for_writing(path);
@@ -465,21 +473,21 @@ TEST_F(DigestFileTest, ChangesWhileReadAreNeverDone) {
         {"none", false, nothing, {}, DONE, DONE},
         {"read by another", false, read_by_another, {}, DONE, DONE},
         {"opened for writing, nothing written", false, opened_only, {}, WRITER, DONE},
-        {"truncated", false, resize(kMiB + kMiB / 2), {}, WRITER, CHANGED},
+        {"truncated", false, resize(MIB + MIB / 2), {}, WRITER, CHANGED},
         {"emptied", false, resize(0), {}, WRITER, CHANGED},
         {"appended to", false, append, {}, WRITER, CHANGED},
         // The same size and, but for the wait at open, the same time-stamp tick.
         {"rewritten in place ahead of the reading",
          false,
-         rewrite_at(2 * kMiB),
+         rewrite_at(2 * MIB),
          {},
          WRITER,
          CHANGED},
         {"rewritten in place behind the reading", false, rewrite_at(10), {}, WRITER, CHANGED},
         // Reading stops early at the cut; the size is back when the file is looked at again,
         // possibly within the same time-stamp tick: the count of bytes read shows it.
-        {"cut short while read and grown back to its size", false, resize(kMiB + 10),
-         resize(kChangingSize), WRITER, CHANGED},
+        {"cut short while read and grown back to its size", false, resize(MIB + 10),
+         resize(CHANGING_SIZE), WRITER, CHANGED},
         {"held open for writing, rewritten behind the reading",
          true,
          held_rewrite,
@@ -494,7 +502,7 @@ TEST_F(DigestFileTest, ChangesWhileReadAreNeverDone) {
          UNSEEN},
     };
     const bool leases = leases_available(dir_);
-    const Bytes bytes = random_bytes(kChangingSize, 13);
+    const Bytes bytes = random_bytes(CHANGING_SIZE, 13);
     const std::string expected = reference_hex(digest_case("sha3-512"), bytes);
     const DigestRequest request[] = {{DIGEST_SHA3, 512}};
     for (const bool shut_out : {true, false}) {
@@ -512,7 +520,7 @@ TEST_F(DigestFileTest, ChangesWhileReadAreNeverDone) {
                 if (c.held) {
                     writer.fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
                     ASSERT_GE(writer.fd, 0);
-                    void* mapped = ::mmap(nullptr, kChangingSize, PROT_READ | PROT_WRITE,
+                    void* mapped = ::mmap(nullptr, CHANGING_SIZE, PROT_READ | PROT_WRITE,
                                           MAP_SHARED, writer.fd, 0);
                     ASSERT_NE(mapped, MAP_FAILED);
                     writer.mapped = static_cast<uint8_t*>(mapped);
@@ -548,17 +556,18 @@ TEST_F(DigestFileTest, ChangesWhileReadAreNeverDone) {
                     EXPECT_GE(reads, 2) << what;
                 }
                 if (writer.mapped != nullptr) {
-                    ::munmap(writer.mapped, kChangingSize);
+                    ::munmap(writer.mapped, CHANGING_SIZE);
                     ::close(writer.fd);
                 }
             }
         }
     }
 }
+#endif // _WIN32
 
 // Others reading the file meanwhile (which may move its access time) change nothing.
 TEST_F(DigestFileTest, FileReadByOthersMeanwhileKeepsItsDigest) {
-    const Bytes bytes = random_bytes(kChangingSize, 14);
+    const Bytes bytes = random_bytes(CHANGING_SIZE, 14);
     const auto path = write_file("shared", bytes);
     int reads = 0;
     ScopedDigestIoHook hook([&](DigestIoTestPoint point) {

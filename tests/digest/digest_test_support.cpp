@@ -3,11 +3,12 @@
 
 #include "digest/dispatch.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <csignal>
 
@@ -17,29 +18,23 @@
 #include <fstream>
 #include <random>
 
-#include <stdlib.h>
-
 const DigestCase& digest_case(std::string_view name) {
-    for (const DigestCase& digest : kAllDigests) {
+    for (const DigestCase& digest : ALL_DIGESTS) {
         if (name == digest.name) {
             return digest;
         }
     }
     ADD_FAILURE() << "no digest named " << name;
-    return kAllDigests[0];
-}
-
-void register_standard() {
-    register_all_digests();
+    return ALL_DIGESTS[0];
 }
 
 std::string to_hex(const uint8_t* bytes, size_t size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string text;
     text.reserve(size * 2);
     for (size_t i = 0; i < size; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
+        text += DIGITS[bytes[i] >> 4];
+        text += DIGITS[bytes[i] & 15];
     }
     return text;
 }
@@ -84,35 +79,12 @@ std::string reference_hex(const DigestCase& digest, const uint8_t* bytes, size_t
         std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(crc));
         return text;
     }
-    const EVP_MD* md = nullptr;
-    const std::string_view name = digest.name;
-    if (name == "md5")
-        md = EVP_md5();
-    else if (name == "sha1")
-        md = EVP_sha1();
-    else if (name == "sha224")
-        md = EVP_sha224();
-    else if (name == "sha256")
-        md = EVP_sha256();
-    else if (name == "sha384")
-        md = EVP_sha384();
-    else if (name == "sha512")
-        md = EVP_sha512();
-    else if (name == "sha3-224")
-        md = EVP_sha3_224();
-    else if (name == "sha3-256")
-        md = EVP_sha3_256();
-    else if (name == "sha3-384")
-        md = EVP_sha3_384();
-    else if (name == "sha3-512")
-        md = EVP_sha3_512();
-    uint8_t out[EVP_MAX_MD_SIZE];
-    unsigned int out_size = 0;
-    if (md == nullptr || EVP_Digest(bytes, size, out, &out_size, md, nullptr) != 1) {
-        ADD_FAILURE() << "OpenSSL cannot make " << name;
+    Bytes out;
+    if (!oracle_digest(digest.name, bytes, size, &out)) {
+        ADD_FAILURE() << "the reference library cannot make " << digest.name;
         return {};
     }
-    return to_hex(out, out_size);
+    return to_hex(out.data(), out.size());
 }
 
 std::string plugin_hex(DigestAlgorithm algorithm, int32_t bits, const uint8_t* bytes, size_t size) {
@@ -139,6 +111,31 @@ std::filesystem::path vectors_dir() {
     return ORVANE_VECTORS_DIR;
 }
 
+std::filesystem::path make_temp_dir(std::string_view prefix) {
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(random()));
+        const std::filesystem::path dir = base / (std::string(prefix) + suffix);
+        std::error_code error;
+        if (std::filesystem::create_directory(dir, error)) {
+            return dir;
+        }
+    }
+    ADD_FAILURE() << "no fresh folder could be made in " << base;
+    return {};
+}
+
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    EXPECT_TRUE(out.good()) << path;
+}
+
+#ifndef _WIN32
 bool leases_available(const std::filesystem::path& dir) {
     const auto probe = dir / ".lease-probe";
     std::ofstream(probe) << "probe";
@@ -152,11 +149,11 @@ bool leases_available(const std::filesystem::path& dir) {
     std::filesystem::remove(probe);
     return taken;
 }
+#endif
 
 void TempDirTest::SetUp() {
-    char pattern[] = "/tmp/digest_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_temp_dir("digest_test");
+    ASSERT_FALSE(dir_.empty());
 }
 
 void TempDirTest::TearDown() {
@@ -167,14 +164,7 @@ void TempDirTest::TearDown() {
 
 std::filesystem::path TempDirTest::write_file(const std::string& name, const Bytes& bytes) {
     const std::filesystem::path path = dir_ / name;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr) << path;
-    if (file != nullptr) {
-        if (!bytes.empty()) {
-            EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-        }
-        std::fclose(file);
-    }
+    write_bytes(path, bytes);
     return path;
 }
 
@@ -221,7 +211,7 @@ void TierTest::SetUp() {
                      << std::hex << missing << ")";
     }
     cpu_features_limit(tier.allowed);
-    register_standard();
+    register_all_digests();
 
     std::string kernels;
     for (size_t op = 0; op < KERNEL_OP_COUNT; ++op) {
@@ -235,7 +225,7 @@ void TierTest::SetUp() {
 
 void TierTest::TearDown() {
     cpu_features_limit(~0u);
-    register_standard();
+    register_all_digests();
 }
 
 void PrintTo(const CpuTier& tier, std::ostream* out) {

@@ -1,5 +1,6 @@
 // Helpers shared by the digest engine's tests: the eleven digests, reference digests from
-// OpenSSL and zlib, hexadecimal text, and the CPU tiers every kernel test runs under.
+// a reference library (OpenSSL, or libgcrypt on Windows) and zlib, hexadecimal text, and the CPU
+// tiers every kernel test runs under.
 #pragma once
 
 #include "digest/dispatch.h"
@@ -24,7 +25,7 @@ struct DigestCase {
     int32_t bits;
 };
 
-inline constexpr DigestCase kAllDigests[] = {
+inline constexpr DigestCase ALL_DIGESTS[] = {
     {"crc32", DIGEST_CRC32, 0},     {"md5", DIGEST_MD5, 0},         {"sha1", DIGEST_SHA1, 0},
     {"sha224", DIGEST_SHA2, 224},   {"sha256", DIGEST_SHA2, 256},   {"sha384", DIGEST_SHA2, 384},
     {"sha512", DIGEST_SHA2, 512},   {"sha3-224", DIGEST_SHA3, 224}, {"sha3-256", DIGEST_SHA3, 256},
@@ -34,15 +35,16 @@ inline constexpr DigestCase kAllDigests[] = {
 // The digest by name ("md5", "sha3-256", ...); fails the test for an unknown name.
 const DigestCase& digest_case(std::string_view name);
 
-// The five registrations in start-up order (CRC-32 first). Repeating them only re-chooses the
-// kernels for the current CPU feature limit.
-void register_standard();
-
 std::string to_hex(const uint8_t* bytes, size_t size);
 Bytes from_hex(std::string_view hex);
 Bytes random_bytes(size_t size, uint64_t seed);
 
-// The digest of `size` bytes as lowercase hex, made by OpenSSL (zlib for CRC-32).
+// The digest of `size` bytes made by the reference library of the platform (OpenSSL; libgcrypt
+// on Windows, which has no OpenSSL to build against), by its name in kAllDigests other than
+// "crc32"; false when it cannot make it. One definition per library (oracle_*.cpp).
+bool oracle_digest(std::string_view name, const uint8_t* bytes, size_t size, Bytes* out);
+
+// The digest of `size` bytes as lowercase hex, made by the reference library (zlib for CRC-32).
 std::string reference_hex(const DigestCase& digest, const uint8_t* bytes, size_t size);
 inline std::string reference_hex(const DigestCase& digest, const Bytes& bytes) {
     return reference_hex(digest, bytes.data(), bytes.size());
@@ -58,6 +60,12 @@ std::filesystem::path vectors_dir();
 
 // The seed for randomised tests: $ORVANE_TEST_SEED when set, otherwise a fresh one.
 uint64_t test_seed();
+
+// A fresh folder named `prefix` and a random suffix in the system's folder for temporary files.
+std::filesystem::path make_temp_dir(std::string_view prefix);
+
+// Writes `bytes` to `path`, replacing what was there.
+void write_bytes(const std::filesystem::path& path, const Bytes& bytes);
 
 // A fresh temporary folder for each test, removed with all it holds afterwards.
 class TempDirTest : public ::testing::Test {

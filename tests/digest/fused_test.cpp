@@ -5,7 +5,12 @@
 // A routine the CPU cannot run is skipped with a message. Then which groups the one-pass job fuses.
 #include "digest/fused.h"
 
+#include "digest/arch/generic/generic_routines.h"
 #include "digest_test_support.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include "digest/arch/x86/x86_routines.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -399,6 +404,31 @@ INSTANTIATE_TEST_SUITE_P(Groups, FusedContext, ::testing::ValuesIn(group_cases()
 
 // ---- The one-pass job ---------------------------------------------------------------------
 
+// A fused routine runs its group by its row's rule alone: never the portable rows, always the
+// rows measured faster on both CPU families, and for the rest this CPU's own measurement, which
+// stays the same once made.
+TEST(FusedOnePass, FusingFollowsTheRowsRule) {
+    for (const uint32_t limit : {0u, ~0u}) {
+        cpu_features_limit(limit);
+        register_all_digests();
+        for (size_t index = 0; index < KERNEL_OP_COUNT; ++index) {
+            const KernelOp op = static_cast<KernelOp>(index);
+            if (!kernel_op_fused(op))
+                continue;
+            const KernelRow& row = kernel_chosen(op);
+            const bool fuses = kernel_fuses(op);
+            if (row.fuse == Fuse::Measured) {
+                EXPECT_EQ(kernel_fuses(op), fuses) << kernel_op_name(op);
+            } else {
+                EXPECT_EQ(fuses, row.fuse == Fuse::Always) << kernel_op_name(op);
+            }
+            if (row.features == 0) {
+                EXPECT_FALSE(fuses) << kernel_op_name(op);
+            }
+        }
+    }
+}
+
 bool has_op(const std::vector<KernelOp>& ops, KernelOp op) {
     return std::find(ops.begin(), ops.end(), op) != ops.end();
 }
@@ -415,11 +445,11 @@ TEST(FusedOnePass, GroupsRunFusedWhereTheCpuHasTheRoutines) {
         {DIGEST_SHA3, 384}, {DIGEST_SHA3, 512},
     };
     cpu_features_limit(0);
-    register_standard();
+    register_all_digests();
     EXPECT_TRUE(digest_multi_fused_ops(ten).empty()) << "portable kernels";
 
     cpu_features_limit(~0u);
-    register_standard();
+    register_all_digests();
     const std::vector<KernelOp> ops = digest_multi_fused_ops(ten);
     std::string chosen;
     for (const KernelOp op : ops)
@@ -429,9 +459,6 @@ TEST(FusedOnePass, GroupsRunFusedWhereTheCpuHasTheRoutines) {
     if (cpu_has(SHA256X2_SHANI_FEATURES)) {
         EXPECT_TRUE(has_op(ops, KernelOp::Sha256x2Blocks));
     }
-    if (cpu_has(SHA512X2_AVX512_FEATURES)) {
-        EXPECT_TRUE(has_op(ops, KernelOp::Sha512x2Blocks));
-    }
     if (cpu_has(KECCAK_MULTI_AVX512VL_FEATURES)) {
         EXPECT_TRUE(has_op(ops, KernelOp::KeccakX4Absorb));
         const std::vector<KernelOp> two = digest_multi_fused_ops(
@@ -439,6 +466,8 @@ TEST(FusedOnePass, GroupsRunFusedWhereTheCpuHasTheRoutines) {
         EXPECT_EQ(two.size(), 1u) << "two SHA-3 sizes";
     }
 #endif
+    // The SHA-384+512 pair is fused where this CPU measured its pair routine faster.
+    EXPECT_EQ(has_op(ops, KernelOp::Sha512x2Blocks), kernel_fuses(KernelOp::Sha512x2Blocks));
     EXPECT_TRUE(digest_multi_fused_ops(std::vector<DigestRequest>{{DIGEST_SHA2, 224},
                                                                   {DIGEST_SHA2, 384},
                                                                   {DIGEST_SHA3, 224},

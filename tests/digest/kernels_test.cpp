@@ -216,7 +216,7 @@ TEST(KernelChooser, ReachesEveryRow) {
 TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
     for (const KernelRow& row : kernel_table) {
         cpu_features_limit(row.features);
-        register_standard();
+        register_all_digests();
         const uint32_t features = cpu_features();
         EXPECT_EQ(&kernel_chosen(row.op), &kernel_best(row.op, features)) << kernel_row_label(row);
         if ((features & row.features) == row.features) {
@@ -224,8 +224,8 @@ TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
         }
     }
     cpu_features_limit(~0u);
-    register_standard();
-    for (const DigestCase& digest : kAllDigests) {
+    register_all_digests();
+    for (const DigestCase& digest : ALL_DIGESTS) {
         EXPECT_STRNE(digest_kernel_name(digest.algorithm, digest.bits), "") << digest.name;
     }
     EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 224), digest_kernel_name(DIGEST_SHA2, 256));
@@ -240,22 +240,22 @@ TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
 TEST(KernelChooser, CostPerByteFollowsTheRowsAndTheRate) {
     const KernelRow* previous = nullptr;
     for (const KernelRow& row : kernel_table) {
-        EXPECT_GT(row.ns_per_byte, 0.0) << kernel_row_label(row);
+        EXPECT_GT(row.ns_per_byte(), 0.0) << kernel_row_label(row);
         if (previous != nullptr && previous->op == row.op) {
-            EXPECT_LT(row.ns_per_byte, previous->ns_per_byte) << kernel_row_label(row);
+            EXPECT_LT(row.ns_per_byte(), previous->ns_per_byte()) << kernel_row_label(row);
         }
         previous = &row;
     }
     for (const uint32_t limit : {0u, ~0u}) {
         cpu_features_limit(limit);
-        register_standard();
-        for (const DigestCase& digest : kAllDigests) {
+        register_all_digests();
+        for (const DigestCase& digest : ALL_DIGESTS) {
             EXPECT_GT(digest_cost_per_byte(digest.algorithm, digest.bits), 0.0) << digest.name;
         }
         EXPECT_EQ(digest_cost_per_byte(DIGEST_MD5, 0),
-                  kernel_chosen(KernelOp::Md5Blocks).ns_per_byte);
+                  kernel_chosen(KernelOp::Md5Blocks).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 256),
-                         kernel_chosen(KernelOp::KeccakAbsorb).ns_per_byte);
+                         kernel_chosen(KernelOp::KeccakAbsorb).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 0),
                          digest_cost_per_byte(DIGEST_SHA3, 256));
         // Rates 144, 104 and 72 bytes against 136.
@@ -267,7 +267,7 @@ TEST(KernelChooser, CostPerByteFollowsTheRowsAndTheRate) {
     }
     EXPECT_EQ(digest_cost_per_byte(0, 0), 0.0);
     cpu_features_limit(~0u);
-    register_standard();
+    register_all_digests();
 }
 
 } // namespace

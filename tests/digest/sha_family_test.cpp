@@ -16,7 +16,7 @@ class ShaFamilyTier : public TierTest {};
 // bytes also complete buffered blocks. The bytes must be unchanged and the digest right.
 TEST_P(ShaFamilyTier, LeavesCallersBytesUnchanged) {
     const Bytes message = random_bytes(1400, 31);
-    for (const DigestCase& digest : kAllDigests) {
+    for (const DigestCase& digest : ALL_DIGESTS) {
         if (digest.algorithm != DIGEST_SHA2 && digest.algorithm != DIGEST_SHA3)
             continue;
         const DigestPlugin* plugin = digest_lookup(digest.algorithm);

@@ -134,7 +134,7 @@ class PluginHasher {
     size_t out_size_ = 0;
 };
 
-constexpr int kMaxReported = 3;
+constexpr int MAX_REPORTED = 3;
 
 void check_messages(const std::string& name, DigestAlgorithm algorithm, int32_t bits) {
     const VectorFile& file = load(name);
@@ -144,7 +144,7 @@ void check_messages(const std::string& name, DigestAlgorithm algorithm, int32_t 
     int failures = 0;
     for (const MessageVector& vector : file.messages) {
         const std::string got = hasher.hex(vector.message.data(), vector.message.size());
-        if (got != vector.digest && ++failures <= kMaxReported) {
+        if (got != vector.digest && ++failures <= MAX_REPORTED) {
             ADD_FAILURE() << name << " line " << vector.line << " (" << vector.message.size()
                           << " bytes): got " << got << ", want " << vector.digest;
         }
@@ -253,7 +253,7 @@ class OnePassVectors : public TempDirTest {
         }
         TempDirTest::SetUp();
         cpu_features_limit(~0u);
-        register_standard();
+        register_all_digests();
     }
 
     // Message k goes through groups[k % groups.size()], which must hold `member`.
@@ -283,7 +283,7 @@ class OnePassVectors : public TempDirTest {
                     is_member ? vector.digest
                               : plugin_hex(group[j].algorithm, group[j].bits, vector.message.data(),
                                            vector.message.size());
-                if (result.digests[j] != want && ++failures <= kMaxReported) {
+                if (result.digests[j] != want && ++failures <= MAX_REPORTED) {
                     ADD_FAILURE() << name << " line " << vector.line << " ("
                                   << vector.message.size() << " bytes), digest " << j << ": got "
                                   << result.digests[j] << ", want " << want;

@@ -31,16 +31,16 @@ struct Digest {
     int32_t bits;
 };
 
-constexpr Digest kDigests[] = {
+constexpr Digest DIGESTS[] = {
     {"crc32", DIGEST_CRC32, 0},     {"md5", DIGEST_MD5, 0},         {"sha1", DIGEST_SHA1, 0},
     {"sha224", DIGEST_SHA2, 224},   {"sha256", DIGEST_SHA2, 256},   {"sha384", DIGEST_SHA2, 384},
     {"sha512", DIGEST_SHA2, 512},   {"sha3-224", DIGEST_SHA3, 224}, {"sha3-256", DIGEST_SHA3, 256},
     {"sha3-384", DIGEST_SHA3, 384}, {"sha3-512", DIGEST_SHA3, 512},
 };
 
-constexpr uint32_t kShaPclmul = CPU_SSSE3 | CPU_SSE41 | CPU_PCLMUL | CPU_SHA;
-constexpr uint32_t kAvx2 = kShaPclmul | CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_VPCLMUL;
-constexpr uint32_t kTiers[] = {0, CPU_BMI1, kShaPclmul, kAvx2, ~0u};
+constexpr uint32_t SHA_PCLMUL = CPU_SSSE3 | CPU_SSE41 | CPU_PCLMUL | CPU_SHA;
+constexpr uint32_t AVX2 = SHA_PCLMUL | CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_VPCLMUL;
+constexpr uint32_t TIERS[] = {0, CPU_BMI1, SHA_PCLMUL, AVX2, ~0u};
 
 // What the hook does to the file, and when.
 enum Change : uint8_t {
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t near = provider.ConsumeIntegralInRange<int64_t>(-130, 130);
     const int64_t length = std::max<int64_t>(0, pieces * DIGEST_READ_CHUNK + near);
     const uint16_t wanted = provider.ConsumeIntegral<uint16_t>(); // a bit per digest
-    const uint32_t tier = kTiers[provider.ConsumeIntegralInRange<size_t>(0, std::size(kTiers) - 1)];
+    const uint32_t tier = TIERS[provider.ConsumeIntegralInRange<size_t>(0, std::size(TIERS) - 1)];
     const auto change =
         static_cast<Change>(provider.ConsumeIntegralInRange<int>(0, CHANGE_KINDS - 1));
     const int at_read = provider.ConsumeIntegralInRange<int>(1, 7); // 7: before the check
@@ -177,9 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_whole(bytes);
 
     std::vector<DigestRequest> requests;
-    for (size_t d = 0; d < std::size(kDigests); ++d) {
+    for (size_t d = 0; d < std::size(DIGESTS); ++d) {
         if ((wanted >> d) & 1) {
-            requests.push_back({kDigests[d].algorithm, kDigests[d].bits});
+            requests.push_back({DIGESTS[d].algorithm, DIGESTS[d].bits});
         }
     }
     cpu_features_limit(tier);
@@ -223,13 +223,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fail("read " + std::to_string(result.bytes_read) + ": " + what);
         }
         size_t r = 0;
-        for (size_t d = 0; d < std::size(kDigests); ++d) {
+        for (size_t d = 0; d < std::size(DIGESTS); ++d) {
             if (!((wanted >> d) & 1)) {
                 continue;
             }
-            const std::string expected = one_shot(kDigests[d], bytes);
+            const std::string expected = one_shot(DIGESTS[d], bytes);
             if (result.digests[r] != expected) {
-                fail(std::string(kDigests[d].name) + " " + result.digests[r] + ", one-shot " +
+                fail(std::string(DIGESTS[d].name) + " " + result.digests[r] + ", one-shot " +
                      expected + ": " + what);
             }
             ++r;

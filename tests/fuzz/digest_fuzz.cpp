@@ -30,7 +30,7 @@ struct Digest {
     int32_t bits;
 };
 
-constexpr Digest kDigests[] = {
+constexpr Digest DIGESTS[] = {
     {"crc32", DIGEST_CRC32, 0},     {"md5", DIGEST_MD5, 0},         {"sha1", DIGEST_SHA1, 0},
     {"sha224", DIGEST_SHA2, 224},   {"sha256", DIGEST_SHA2, 256},   {"sha384", DIGEST_SHA2, 384},
     {"sha512", DIGEST_SHA2, 512},   {"sha3-224", DIGEST_SHA3, 224}, {"sha3-256", DIGEST_SHA3, 256},
@@ -39,9 +39,9 @@ constexpr Digest kDigests[] = {
 
 // Feature limits from portable code up to everything this CPU has; a tier beyond the CPU
 // falls back to what it has, which only repeats a lower one.
-constexpr uint32_t kShaPclmul = CPU_SSSE3 | CPU_SSE41 | CPU_PCLMUL | CPU_SHA;
-constexpr uint32_t kAvx2 = kShaPclmul | CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_VPCLMUL;
-constexpr uint32_t kTiers[] = {0, CPU_BMI1, kShaPclmul, kAvx2, ~0u};
+constexpr uint32_t SHA_PCLMUL = CPU_SSSE3 | CPU_SSE41 | CPU_PCLMUL | CPU_SHA;
+constexpr uint32_t AVX2 = SHA_PCLMUL | CPU_AVX | CPU_AVX2 | CPU_BMI1 | CPU_BMI2 | CPU_VPCLMUL;
+constexpr uint32_t TIERS[] = {0, CPU_BMI1, SHA_PCLMUL, AVX2, ~0u};
 
 // A small generator for the shape of the feeding, seeded from the input.
 struct SplitMix {
@@ -55,11 +55,11 @@ struct SplitMix {
 };
 
 std::string hex(const uint8_t* bytes, size_t size) {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string text;
     for (size_t i = 0; i < size; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 15];
+        text += DIGITS[bytes[i] >> 4];
+        text += DIGITS[bytes[i] & 15];
     }
     return text;
 }
@@ -187,21 +187,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Repeating the registrations only re-chooses each algorithm's routine under the limit.
     register_all(0);
-    std::string portable[std::size(kDigests)];
-    for (size_t i = 0; i < std::size(kDigests); ++i) {
-        portable[i] = feed(kDigests[i], 0, message, {message.size()}, rng);
-        const std::string outside = outside_reference(kDigests[i], message);
+    std::string portable[std::size(DIGESTS)];
+    for (size_t i = 0; i < std::size(DIGESTS); ++i) {
+        portable[i] = feed(DIGESTS[i], 0, message, {message.size()}, rng);
+        const std::string outside = outside_reference(DIGESTS[i], message);
         if (!outside.empty() && portable[i] != outside) {
-            fail(kDigests[i], 0, "one-shot " + portable[i] + ", reference " + outside);
+            fail(DIGESTS[i], 0, "one-shot " + portable[i] + ", reference " + outside);
         }
     }
-    for (const uint32_t tier : kTiers) {
+    for (const uint32_t tier : TIERS) {
         register_all(tier);
-        for (size_t i = 0; i < std::size(kDigests); ++i) {
+        for (size_t i = 0; i < std::size(DIGESTS); ++i) {
             const std::vector<size_t> pieces = random_pieces(message.size(), rng);
-            const std::string got = feed(kDigests[i], tier, message, pieces, rng);
+            const std::string got = feed(DIGESTS[i], tier, message, pieces, rng);
             if (got != portable[i]) {
-                fail(kDigests[i], tier,
+                fail(DIGESTS[i], tier,
                      std::to_string(message.size()) + " bytes in " + std::to_string(pieces.size()) +
                          " pieces: " + got + ", portable " + portable[i]);
             }

@@ -19,6 +19,10 @@ set(folders digest ui workflows texttools app qt win32)
 set(toolkits qt win32)
 set(headers_qt "#[ \t]*include[ \t]*<(Q[A-Za-z]*|Qt[A-Za-z]*/[^>]*)>")
 set(headers_win32 "#[ \t]*include[ \t]*<(windows|windowsx|commctrl|commdlg|shellapi|shlobj|shobjidl|uxtheme|winuser)\\.h>")
+# The engine's Windows file layer is the one other user of the Win32 API: it reads files through
+# the system's own calls, as the POSIX layer does through POSIX.
+set(allowed_win32 "^digest/file_io_win32\\.cpp$")
+set(allowed_qt "^$")
 
 set(faults "")
 foreach(folder IN LISTS folders)
@@ -44,7 +48,8 @@ foreach(folder IN LISTS folders)
                 endif()
             endif()
             foreach(toolkit IN LISTS toolkits)
-                if(line MATCHES "${headers_${toolkit}}" AND NOT file MATCHES "^(ui/)?${toolkit}/")
+                if(line MATCHES "${headers_${toolkit}}" AND NOT file MATCHES "^(ui/)?${toolkit}/"
+                   AND NOT file MATCHES "${allowed_${toolkit}}")
                     list(APPEND faults "${file}: ${line} (only ${toolkit}/ and ui/${toolkit}/ use it)")
                 endif()
             endforeach()

@@ -188,6 +188,23 @@ std::filesystem::path LocalFilePath(const std::u16string& path) {
 }
 
 std::u16string FilePathText(const std::filesystem::path& native) {
+#ifdef _WIN32
+    // UTF-16 as the system shows it: a surrogate without its partner shows as U+FFFD.
+    const std::wstring& wide = native.native();
+    std::u16string text;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const auto unit = static_cast<char16_t>(wide[i]);
+        const bool lead = unit >= 0xd800 && unit <= 0xdbff;
+        const bool trail = unit >= 0xdc00 && unit <= 0xdfff;
+        if (lead && i + 1 < wide.size() && wide[i + 1] >= 0xdc00 && wide[i + 1] <= 0xdfff) {
+            text += unit;
+            text += static_cast<char16_t>(wide[++i]);
+        } else {
+            text += lead || trail ? u'\ufffd' : unit;
+        }
+    }
+    return text;
+#else
     // UTF-8 as the toolkit decodes it: each byte that starts no valid sequence shows as U+FFFD.
     const std::string& bytes = native.native();
     std::u16string text;
@@ -222,6 +239,7 @@ std::u16string FilePathText(const std::filesystem::path& native) {
         }
     }
     return text;
+#endif
 }
 
 void SetProgress(int percent) {

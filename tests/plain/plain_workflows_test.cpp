@@ -83,6 +83,9 @@ TEST_F(PlainWorkflows, CheckFindsTheFirstMatchingAttemptOrReportsNone) {
         {SHA1_ABC, u"SHA1"},
         {SHA256_ABC, u"SHA2 256"},
         {std::u16string(SHA1_ABC) + u" *abc.txt", u"SHA1"}, // a sums-file line of this file
+#ifdef _WIN32
+        {std::u16string(SHA1_ABC) + u" *folder\\abc.txt", u"SHA1"}, // with Windows' separator
+#endif
         {u"0x" + std::u16string(CRC32_ABC), u""},
         {u"", u""},
     };
@@ -290,9 +293,20 @@ TEST(ChecksumProgressText, PercentThenSpeedAndTimeLeftOnceTheyCanBeTold) {
 }
 
 TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
-    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    // Bytes that are no UTF-8 (on Windows: lone surrogates, no UTF-16) show as U+FFFD; the file
+    // of that shown spelling is a decoy.
+#ifdef _WIN32
+    const std::filesystem::path real = dir_ / std::wstring(L"name-\xdc00\xd800");
+#else
     const std::filesystem::path real = dir_ / std::string("name-\xff\xfe");
+#endif
     std::ofstream(real, std::ios::binary) << "abc";
+    const std::filesystem::directory_iterator made(dir_);
+    if (made == std::filesystem::directory_iterator() ||
+        made->path().filename() != real.filename()) {
+        // Wine keeps Windows names on a Linux file system, which has no spelling for them.
+        GTEST_SKIP() << "this file system cannot hold a name that is not valid text";
+    }
     const std::u16string shown = FilePathText(real);
     ASSERT_EQ(shown, (dir_ / "name-").u16string() + u"\ufffd\ufffd");
     std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
@@ -317,9 +331,20 @@ TEST_F(PlainWorkflows, APathKeptAsBytesOpensThatFileUntilItsTextIsSetAnew) {
 // The file both tabs work on is one record of shown text and name: a drop writes each file field
 // once and resets the verdict once, a change of tab keeps the record, and an edit replaces it.
 TEST_F(PlainWorkflows, TheShownFileIsOneRecordThatADropSetsOnceAndAnEditReplaces) {
-    // Bytes that are no UTF-8 show as U+FFFD; the file of that shown spelling is a decoy.
+    // Bytes that are no UTF-8 (on Windows: a lone surrogate) show as U+FFFD; the file of that
+    // shown spelling is a decoy.
+#ifdef _WIN32
+    const std::filesystem::path real = dir_ / std::wstring(L"drop-\xdc00");
+#else
     const std::filesystem::path real = dir_ / std::string("drop-\xff");
+#endif
     std::ofstream(real, std::ios::binary) << "abc";
+    const std::filesystem::directory_iterator made(dir_);
+    if (made == std::filesystem::directory_iterator() ||
+        made->path().filename() != real.filename()) {
+        // Wine keeps Windows names on a Linux file system, which has no spelling for them.
+        GTEST_SKIP() << "this file system cannot hold a name that is not valid text";
+    }
     const std::u16string shown = FilePathText(real);
     std::ofstream(LocalFilePath(shown), std::ios::binary) << "decoy";
     ShowVerifyResult(u"an old verdict", VERIFY_COLOR_MATCH);

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "digest/arch/x86/crc32_fold.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 
 #include <immintrin.h>
 
@@ -18,8 +18,8 @@
 namespace {
 
 // Wide supplies:
-//   Vec                                   the register type, kBytes bytes (32 or 64)
-//   k_step, k_one                         the fold constants for 4 * kBytes and kBytes bytes
+//   Vec                                   the register type, BYTES bytes (32 or 64)
+//   STEP, ONE                             the fold constants for 4 * BYTES and BYTES bytes
 //   Vec pair(const uint64_t (&k)[2])      k in every 128-bit lane
 //   Vec load(const uint8_t*)              unaligned load
 //   Vec with_crc(Vec, uint32_t crc)       xor the 32-bit value into the lowest bytes
@@ -29,7 +29,7 @@ namespace {
 template <typename Wide>
 inline uint32_t crc32_fold_wide(const uint8_t* data, size_t length, uint32_t crc) {
     using Vec = typename Wide::Vec;
-    constexpr size_t bytes = Wide::kBytes;
+    constexpr size_t bytes = Wide::BYTES;
     if (length < 4 * bytes) {
         return crc32_update_pclmul(data, length, crc);
     }
@@ -40,30 +40,30 @@ inline uint32_t crc32_fold_wide(const uint8_t* data, size_t length, uint32_t crc
     data += 4 * bytes;
     length -= 4 * bytes;
 
-    const Vec k_step = Wide::pair(Wide::k_step);
+    const Vec step = Wide::pair(Wide::STEP);
     while (length >= 4 * bytes) {
-        x0 = Wide::fold(x0, k_step, Wide::load(data));
-        x1 = Wide::fold(x1, k_step, Wide::load(data + bytes));
-        x2 = Wide::fold(x2, k_step, Wide::load(data + 2 * bytes));
-        x3 = Wide::fold(x3, k_step, Wide::load(data + 3 * bytes));
+        x0 = Wide::fold(x0, step, Wide::load(data));
+        x1 = Wide::fold(x1, step, Wide::load(data + bytes));
+        x2 = Wide::fold(x2, step, Wide::load(data + 2 * bytes));
+        x3 = Wide::fold(x3, step, Wide::load(data + 3 * bytes));
         data += 4 * bytes;
         length -= 4 * bytes;
     }
 
-    const Vec k_one = Wide::pair(Wide::k_one);
-    x1 = Wide::fold(x0, k_one, x1);
-    x2 = Wide::fold(x1, k_one, x2);
-    x3 = Wide::fold(x2, k_one, x3);
+    const Vec one = Wide::pair(Wide::ONE);
+    x1 = Wide::fold(x0, one, x1);
+    x2 = Wide::fold(x1, one, x2);
+    x3 = Wide::fold(x2, one, x3);
     while (length >= bytes) {
-        x3 = Wide::fold(x3, k_one, Wide::load(data));
+        x3 = Wide::fold(x3, one, Wide::load(data));
         data += bytes;
         length -= bytes;
     }
 
     // The 128-bit lanes of the last accumulator lie 16 bytes apart: fold them into the last
     // one. (Through memory: GCC 12 warns falsely on the 512-bit lane-extract intrinsics.)
-    const __m128i k128 = _mm_set_epi64x(static_cast<long long>(crc32_fold::k_fold128[1]),
-                                        static_cast<long long>(crc32_fold::k_fold128[0]));
+    const __m128i k128 = _mm_set_epi64x(static_cast<long long>(crc32_fold::FOLD_128[1]),
+                                        static_cast<long long>(crc32_fold::FOLD_128[0]));
     alignas(64) uint8_t lanes[bytes];
     Wide::store(lanes, x3);
     __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes));

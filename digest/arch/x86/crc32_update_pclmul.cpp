@@ -1,8 +1,9 @@
 // CRC-32 by folding with 128-bit carry-less multiplication (PCLMULQDQ): four lanes of 16 bytes
 // are folded forward 64 bytes at a time, then merged, reduced to 64 bits and Barrett-reduced to
 // the 32-bit remainder. Short inputs and the last bytes go through the table routine.
+#include "digest/arch/generic/generic_routines.h"
 #include "digest/arch/x86/crc32_fold.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 
 #include <immintrin.h>
 
@@ -26,7 +27,7 @@ inline __m128i fold(__m128i x, __m128i k, __m128i data) {
 } // namespace
 
 uint32_t crc32_pclmul_finish(const uint8_t lane[16], const uint8_t* data, size_t length) {
-    const __m128i k128 = pair(crc32_fold::k_fold128);
+    const __m128i k128 = pair(crc32_fold::FOLD_128);
     __m128i x = load(lane);
     while (length >= 16) {
         x = fold(x, k128, load(data));
@@ -39,12 +40,12 @@ uint32_t crc32_pclmul_finish(const uint8_t lane[16], const uint8_t* data, size_t
     __m128i t = _mm_clmulepi64_si128(x, k128, 0x10);
     x = _mm_xor_si128(_mm_srli_si128(x, 8), t);
     // 64 -> 32 bits (plus the 32 zero bits a CRC appends).
-    const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(crc32_fold::k_fold64));
+    const __m128i k64 = _mm_set_epi64x(0, static_cast<long long>(crc32_fold::FOLD_64));
     t = _mm_srli_si128(x, 4);
     x = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), k64, 0x00);
     x = _mm_xor_si128(x, t);
     // Barrett: quotient estimate from the low 32 bits, times P, cancels all but the remainder.
-    const __m128i kb = pair(crc32_fold::k_barrett);
+    const __m128i kb = pair(crc32_fold::BARRETT);
     t = _mm_clmulepi64_si128(_mm_and_si128(x, mask32), kb, 0x10);
     t = _mm_clmulepi64_si128(_mm_and_si128(t, mask32), kb, 0x00);
     x = _mm_xor_si128(x, t);
@@ -64,7 +65,7 @@ uint32_t crc32_update_pclmul(const uint8_t* data, size_t length, uint32_t crc) {
     data += 64;
     length -= 64;
 
-    const __m128i k512 = pair(crc32_fold::k_fold512);
+    const __m128i k512 = pair(crc32_fold::FOLD_512);
     while (length >= 64) {
         x0 = fold(x0, k512, load(data));
         x1 = fold(x1, k512, load(data + 16));
@@ -74,7 +75,7 @@ uint32_t crc32_update_pclmul(const uint8_t* data, size_t length, uint32_t crc) {
         length -= 64;
     }
 
-    const __m128i k128 = pair(crc32_fold::k_fold128);
+    const __m128i k128 = pair(crc32_fold::FOLD_128);
     x1 = fold(x0, k128, x1);
     x2 = fold(x1, k128, x2);
     x3 = fold(x2, k128, x3);

@@ -6,9 +6,9 @@ namespace {
 
 struct Avx2 {
     using Vec = __m256i;
-    static constexpr size_t kBytes = 32;
-    static constexpr const uint64_t (&k_step)[2] = crc32_fold::k_fold1024;
-    static constexpr const uint64_t (&k_one)[2] = crc32_fold::k_fold256;
+    static constexpr size_t BYTES = 32;
+    static constexpr const uint64_t (&STEP)[2] = crc32_fold::FOLD_1024;
+    static constexpr const uint64_t (&ONE)[2] = crc32_fold::FOLD_256;
 
     static Vec pair(const uint64_t (&k)[2]) {
         return _mm256_broadcastsi128_si256(

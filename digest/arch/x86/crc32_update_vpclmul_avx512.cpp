@@ -7,9 +7,9 @@ namespace {
 
 struct Avx512 {
     using Vec = __m512i;
-    static constexpr size_t kBytes = 64;
-    static constexpr const uint64_t (&k_step)[2] = crc32_fold::k_fold2048;
-    static constexpr const uint64_t (&k_one)[2] = crc32_fold::k_fold512;
+    static constexpr size_t BYTES = 64;
+    static constexpr const uint64_t (&STEP)[2] = crc32_fold::FOLD_2048;
+    static constexpr const uint64_t (&ONE)[2] = crc32_fold::FOLD_512;
 
     static Vec pair(const uint64_t (&k)[2]) {
         const auto lo = static_cast<long long>(k[0]);

@@ -2,7 +2,7 @@
 // the blocks of one call, the 24 rounds are written out (alternating between two sets of
 // lanes, so no lane is copied), and chi's "not a and b" is one andn instruction.
 #include "digest/arch/x86/rotate.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 #include "digest/round_constants.h"
 
 #include <cstring>

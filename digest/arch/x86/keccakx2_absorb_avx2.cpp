@@ -2,7 +2,7 @@
 // without AVX-512VL: rotations are two shifts and an or, chi is andnot and xor. The state does
 // not fit in the 16 vector registers, so part of it lives on the stack.
 #include "digest/arch/x86/keccak_multi_x86.h"
-#include "digest/fused.h"
+#include "digest/arch/x86/x86_routines.h"
 
 namespace {
 

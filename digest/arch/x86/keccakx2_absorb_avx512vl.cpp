@@ -2,7 +2,7 @@
 // only two SHA-3 sizes are wanted: vprolq rotates in one instruction and vpternlogq makes
 // theta's five-way parity two instructions and chi one.
 #include "digest/arch/x86/keccak_multi_x86.h"
-#include "digest/fused.h"
+#include "digest/arch/x86/x86_routines.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // vprolq rotates in one instruction and vpternlogq makes theta's five-way parity two
 // instructions and chi one. The 32 vector registers hold the whole state.
 #include "digest/arch/x86/keccak_multi_x86.h"
-#include "digest/fused.h"
+#include "digest/arch/x86/x86_routines.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // its two terms never share a bit, so its c/d half leaves the chain too. Compiled with BMI1 so
 // the ~x & y forms are one andn.
 #include "digest/arch/x86/md5_steps_bmi1.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 
 void md5_blocks_bmi1(uint32_t state[4], const uint8_t* blocks, size_t count) {
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];

@@ -4,7 +4,7 @@
 // out-of-order core works on both at once. Needs the SHA extensions and BMI1.
 #include "digest/arch/x86/md5_steps_bmi1.h"
 #include "digest/arch/x86/sha1_rounds_shani.h"
-#include "digest/fused.h"
+#include "digest/arch/x86/x86_routines.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and E stay in registers across all blocks of one call. The message schedule lives in four
 // registers, so the input is only read: the workspace the portable routine needs is ignored.
 #include "digest/arch/x86/sha1_rounds_shani.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 
 void sha1_blocks_shani(uint32_t state[5], uint8_t* blocks, size_t count, uint8_t* /*workspace*/) {
     const __m128i byteswap = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);

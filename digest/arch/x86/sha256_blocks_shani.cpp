@@ -1,7 +1,7 @@
 // SHA-224/256 compression with the SHA extensions (sha256rnds2, sha256msg1, sha256msg2). The
 // state stays in two registers, in the ABEF/CDGH order the instructions expect, across all
 // blocks of one call; only the entry and the exit convert from and to the usual A..H order.
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 #include "digest/round_constants.h"
 
 #include <immintrin.h>

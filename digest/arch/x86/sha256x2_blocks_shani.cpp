@@ -3,7 +3,7 @@
 // on the latency of each sha256rnds2; the second chain fills those waits, so the pair costs
 // little more than one. Both states stay in registers, in the ABEF/CDGH order the instructions
 // expect, across all blocks of one call.
-#include "digest/fused.h"
+#include "digest/arch/x86/x86_routines.h"
 #include "digest/round_constants.h"
 
 #include <immintrin.h>

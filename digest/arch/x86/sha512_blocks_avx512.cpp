@@ -8,7 +8,7 @@
 // - the round code exists once (80 rounds), used for both blocks of a pair, so that it stays
 //   in the decoded-instruction cache.
 #include "digest/arch/x86/sha512_x86.h"
-#include "digest/dispatch.h"
+#include "digest/arch/x86/x86_routines.h"
 #include "digest/round_constants.h"
 
 #include <immintrin.h>
@@ -32,26 +32,6 @@ constexpr KPairs K_PAIRS = [] {
     }
     return p;
 }();
-
-inline __m256i sigma0(__m256i x) {
-    return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 1), _mm256_ror_epi64(x, 8),
-                                     _mm256_srli_epi64(x, 7), 0x96); // 0x96: a ^ b ^ c
-}
-
-inline __m256i sigma1(__m256i x) {
-    return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 19), _mm256_ror_epi64(x, 61),
-                                     _mm256_srli_epi64(x, 6), 0x96);
-}
-
-// The next pair of schedule words from the last eight pairs x[j-8..j-1] (indices mod 8):
-// W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], for t = 2j and 2j+1 at once.
-[[gnu::always_inline]] inline __m256i next_pair(const __m256i x[8], int j) {
-    const __m256i w16 = x[j & 7];
-    const __m256i w15 = _mm256_alignr_epi8(x[(j + 1) & 7], x[j & 7], 8);
-    const __m256i w7 = _mm256_alignr_epi8(x[(j + 5) & 7], x[(j + 4) & 7], 8);
-    const __m256i w2 = x[(j + 7) & 7];
-    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)), _mm256_add_epi64(w7, sigma1(w2)));
-}
 
 // Pair j of a schedule is stored with K added at wk[4*j]: wk[4*j + 0..1] serve the first
 // block's rounds 2j and 2j+1, wk[4*j + 2..3] the second block's.

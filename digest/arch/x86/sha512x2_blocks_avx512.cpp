@@ -5,54 +5,11 @@
 // much again; in vector lanes, with vprorq for the rotations and vpternlogq for each three-way
 // function (Ch, Maj, the sigmas' xor), one round of both chains is sixteen instructions.
 #include "digest/arch/x86/sha512_x86.h"
-#include "digest/fused.h"
-#include "digest/round_constants.h"
+#include "digest/arch/x86/x86_routines.h"
 
 #include <immintrin.h>
 
 namespace {
-
-constexpr const uint64_t (&K512)[80] = SHA512_ROUND_CONSTANTS;
-
-inline __m256i sigma0(__m256i x) {
-    return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 1), _mm256_ror_epi64(x, 8),
-                                     _mm256_srli_epi64(x, 7), 0x96); // 0x96: a ^ b ^ c
-}
-
-inline __m256i sigma1(__m256i x) {
-    return _mm256_ternarylogic_epi64(_mm256_ror_epi64(x, 19), _mm256_ror_epi64(x, 61),
-                                     _mm256_srli_epi64(x, 6), 0x96);
-}
-
-// The next pair of schedule words from the last eight pairs x[j-8..j-1] (indices mod 8):
-// W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], for t = 2j and 2j+1 at once.
-[[gnu::always_inline]] inline __m256i next_pair(const __m256i x[8], int j) {
-    const __m256i w16 = x[j & 7];
-    const __m256i w15 = _mm256_alignr_epi8(x[(j + 1) & 7], x[j & 7], 8);
-    const __m256i w7 = _mm256_alignr_epi8(x[(j + 5) & 7], x[(j + 4) & 7], 8);
-    const __m256i w2 = x[(j + 7) & 7];
-    return _mm256_add_epi64(_mm256_add_epi64(w16, sigma0(w15)), _mm256_add_epi64(w7, sigma1(w2)));
-}
-
-// The schedule of two blocks, W + K for all 80 rounds of each, made in 40 steps: wk[4*j + 0..1]
-// for the first block's rounds 2j and 2j+1, wk[4*j + 2..3] for the second block's.
-struct Schedule {
-    __m256i x[8];
-    const uint8_t* first;
-    const uint8_t* second;
-    uint64_t* wk;
-};
-
-[[gnu::always_inline]] inline void schedule_step(Schedule& s, int j) {
-    if (j < 8) {
-        s.x[j] = load_pair(s.first, s.second, j);
-    } else {
-        s.x[j & 7] = next_pair(s.x, j);
-    }
-    const __m256i k =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(K512 + 2 * j)));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(s.wk + 4 * j), _mm256_add_epi64(s.x[j & 7], k));
-}
 
 [[gnu::always_inline]] inline __m128i add(__m128i a, __m128i b) {
     return _mm_add_epi64(a, b);
