@@ -17,7 +17,27 @@ std::string UsageText() {
            "\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n"
-           "  --             take the next argument as FILE even if it begins with '-'\n";
+           "  --             take the next argument as FILE even if it begins with '-'\n"
+           "\n"
+           "Without a window:\n"
+           "  " +
+           name +
+           " -c, --check [--quiet] [--strict] SUMSFILE...\n"
+           "                 check the files a sums file lists (SHA256SUMS, *.md5, BSD tagged\n"
+           "                 lines, ...), names relative to the current folder, as\n"
+           "                 sha256sum -c does: 'name: OK', 'name: FAILED' or 'name: FAILED\n"
+           "                 open or read' on standard output, the reasons and a summary on\n"
+           "                 standard error; exit 0 when every file is OK, else 1\n"
+           "      --quiet    print nothing for a file that is OK\n"
+           "      --strict   a line that cannot be read also fails the check\n"
+           "  " +
+           name +
+           " --sums ALGO[,ALGO...] [--tag] FILE...\n"
+           "                 print sums lines for the files (a folder: every file under it),\n"
+           "                 all digests of a file from one read; ALGO is md5, sha1, sha224,\n"
+           "                 sha256, sha384, sha512, sha3-224, sha3-256, sha3-384, sha3-512\n"
+           "                 or crc32\n"
+           "      --tag      write BSD-style lines: SHA256 (name) = checksum\n";
 }
 
 } // namespace
@@ -30,11 +50,44 @@ bool PathExists(const char* path) {
 CommandLine ParseCommandLine(int argc, const char* const* argv, FileExistsFunction exists) {
     CommandLine result;
     bool options_end = false;
+    bool check = false;
+    bool sums = false;
+    const auto error = [](const std::string& what) {
+        return CommandLine{CommandLineAction::Error, 0,
+                           std::string(PROGRAM_NAME) + ": " + what + " (see --help)\n"};
+    };
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (!options_end && argument[0] == '-') {
             if (std::strcmp(argument, "--") == 0) {
                 options_end = true;
+                continue;
+            }
+            if (std::strcmp(argument, "--check") == 0 || std::strcmp(argument, "-c") == 0) {
+                check = true;
+                continue;
+            }
+            if (std::strcmp(argument, "--sums") == 0 || std::strncmp(argument, "--sums=", 7) == 0) {
+                if (argument[6] == '=') {
+                    result.algorithms = argument + 7;
+                } else if (i + 1 < argc) {
+                    result.algorithms = argv[++i];
+                } else {
+                    return error("option '--sums' needs the algorithms");
+                }
+                sums = true;
+                continue;
+            }
+            if (std::strcmp(argument, "--quiet") == 0) {
+                result.quiet = true;
+                continue;
+            }
+            if (std::strcmp(argument, "--strict") == 0) {
+                result.strict = true;
+                continue;
+            }
+            if (std::strcmp(argument, "--tag") == 0) {
+                result.tag = true;
                 continue;
             }
             if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
@@ -53,6 +106,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, FileExistsFuncti
         if (result.file_index == 0) {
             result.file_index = i;
         }
+        result.files.push_back(argument);
+    }
+    if (check && sums)
+        return error("--check and --sums go separately");
+    if ((result.quiet || result.strict) && !check)
+        return error(std::string("option '") + (result.quiet ? "--quiet" : "--strict") +
+                     "' goes with --check");
+    if (result.tag && !sums)
+        return error("option '--tag' goes with --sums");
+    if (check || sums) {
+        if (result.files.empty())
+            return error(check ? "--check needs a sums file" : "--sums needs a file");
+        result.action = check ? CommandLineAction::Check : CommandLineAction::Sums;
+        result.file_index = 0;
     }
     return result;
 }

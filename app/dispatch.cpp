@@ -9,6 +9,7 @@
 #include "workflows/field_text.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
 #include "workflows/transfer.h"
 #include "workflows/verify.h"
 
@@ -124,6 +125,8 @@ constexpr CommandRoute COMMAND_ROUTES[] = {
     {ToolNewChecksum, [](const UiEvent&) { OnNewChecksum(); }},
     // Works also while ButtonCopySelected is still disabled.
     {ToolClipboard,   [](const UiEvent&) { OnCopySelected(); }},
+    {MenuVerifySums,  [](const UiEvent&) { OnVerifySumsFile(); }},
+    {MenuCreateSums,  [](const UiEvent&) { OnCreateSumsFile(); }},
 };
 // clang-format on
 

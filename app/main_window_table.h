@@ -209,12 +209,14 @@ struct MenuItemRow {
 
 // clang-format off
 inline constexpr MenuItemRow MENU_ITEMS[] = {
-    // menu, command, text,           key,      separator before
-    {0, ToolNewChecksum, "New Checksum", "Ctrl+N", false},
-    {0, ToolClipboard,   "To Clipboard", nullptr,  false},
-    {0, MenuQuit,        "Quit",         "Ctrl+Q", true},
-    {1, ToolOnTop,       "On Top",       nullptr,  false},
-    {2, MenuAbout,       "About...",     nullptr,  false},
+    // menu, command, text,                 key,            separator before
+    {0, ToolNewChecksum, "New Checksum",        "Ctrl+N",       false},
+    {0, ToolClipboard,   "To Clipboard",        nullptr,        false},
+    {0, MenuVerifySums,  "Verify Sums File...", "Ctrl+O",       true},
+    {0, MenuCreateSums,  "Create Sums File...", "Ctrl+Shift+S", false},
+    {0, MenuQuit,        "Quit",                "Ctrl+Q",       true},
+    {1, ToolOnTop,       "On Top",              nullptr,        false},
+    {2, MenuAbout,       "About...",            nullptr,        false},
 };
 // clang-format on
 

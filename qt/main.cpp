@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/sums_command.h"
 #include "qt/startup.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     case CommandLineAction::Error:
         std::fputs(command.text.c_str(), stderr);
         return 2;
+    case CommandLineAction::Check:
+    case CommandLineAction::Sums:
+        return RunSumsCommandLine(command);
     case CommandLineAction::Run:
         break;
     }

@@ -245,7 +245,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    DispatchWindowDrop(DropDataOf(*event->mimeData()));
+    DropData drop = DropDataOf(*event->mimeData());
+    // Whether it came down on the checksum field: a sums file is checked as one there.
+    if (QWidget* field = WidgetById(StringExpected); field != nullptr && field->isVisible()) {
+        const QPoint at = field->mapFrom(this, event->position().toPoint());
+        drop.onChecksumField = field->rect().contains(at);
+    }
+    DispatchWindowDrop(drop);
 }
 
 // ---- ClientArea -----------------------------------------------------------------------------

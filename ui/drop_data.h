@@ -12,4 +12,6 @@ struct DropData {
     std::vector<std::u16string> files;
     std::u16string text;
     std::vector<std::filesystem::path> nativeFiles = {};
+    // The drop came down on the Check tab's checksum field, where a sums file is checked as one.
+    bool onChecksumField = false;
 };

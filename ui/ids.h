@@ -92,8 +92,10 @@ enum CommandId : int {
     ToolHelp = 5,
     ToolAbout = 6,
     ToolQuit = 7,
+    MenuVerifySums = 8,
+    MenuCreateSums = 9,
 };
-inline constexpr int COMMAND_COUNT = ToolQuit + 1;
+inline constexpr int COMMAND_COUNT = MenuCreateSums + 1;
 
 enum ImageId : int {
     ImageArrow = 0,

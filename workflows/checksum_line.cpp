@@ -1,116 +1,89 @@
 #include "workflows/checksum_line.h"
 
-#include "workflows/checksum_text.h"
 #include "workflows/verify_attempts.h"
 
 namespace {
 
-bool IsHexDigit(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+bool IsAsciiBlankOrBreak(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool IsAlgorithmNameChar(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-           c == u'-';
-}
-
-std::size_t HexRunLength(std::u16string_view text) {
-    std::size_t n = 0;
-    while (n < text.size() && IsHexDigit(text[n]))
-        ++n;
-    return n;
-}
-
-// Resolves the escapes of an escaped name; nothing when an escape is not one of the three.
-std::optional<std::u16string> Unescape(std::u16string_view written) {
-    std::u16string name;
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] != u'\\') {
-            name += written[i];
-            continue;
-        }
-        if (++i == written.size())
-            return std::nullopt;
-        switch (written[i]) {
-        case u'\\':
-            name += u'\\';
-            break;
-        case u'n':
-            name += u'\n';
-            break;
-        case u'r':
-            name += u'\r';
-            break;
-        default:
-            return std::nullopt;
-        }
+bool IsHexadecimal(std::u16string_view text) {
+    for (const char16_t c : text) {
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+            return false;
     }
-    return name;
+    return true;
 }
 
-std::optional<ChecksumLine> MakeLine(std::u16string_view checksum, std::u16string_view written,
-                                     bool escaped) {
-    if (checksum.empty() || written.empty())
-        return std::nullopt;
-    if (HexRunLength(checksum) != checksum.size())
-        return std::nullopt;
-    if (AttemptsOfLength(checksum.size()).empty())
-        return std::nullopt;
-    std::optional<std::u16string> name =
-        escaped ? Unescape(written) : std::optional<std::u16string>(written);
-    if (!name)
-        return std::nullopt;
-    return ChecksumLine{std::u16string(checksum), std::move(*name), std::u16string(written)};
-}
-
-// <hex>  <name> or <hex> *<name>
-std::optional<ChecksumLine> ParseSumLine(std::u16string_view body, bool escaped) {
-    const std::size_t hex = HexRunLength(body);
-    if (hex == 0 || body.size() < hex + 2 || body[hex] != u' ')
-        return std::nullopt;
-    if (body[hex + 1] != u' ' && body[hex + 1] != u'*')
-        return std::nullopt;
-    // A checksum followed by a run of blanks and more text is far more often a pasted checksum
-    // with something stuck to it than a sums line for a name that starts with a blank; reading
-    // it as a line would turn a text that does not match into a match for "another" file.
-    const std::u16string_view written = body.substr(hex + 2);
-    if (!written.empty() && (written[0] == u' ' || written[0] == u'\t'))
-        return std::nullopt;
-    return MakeLine(body.substr(0, hex), written, escaped);
-}
-
-// <ALGO> (<name>) = <hex>. The name is not escaped by the BSD tools and may hold ") = " itself,
-// so the checksum is what follows the last ") = ".
-std::optional<ChecksumLine> ParseTagLine(std::u16string_view body, bool escaped) {
-    std::size_t algo = 0;
-    while (algo < body.size() && IsAlgorithmNameChar(body[algo]))
-        ++algo;
-    if (algo == 0 || body.substr(algo, 2) != u" (")
-        return std::nullopt;
-    const std::size_t nameStart = algo + 2;
-    const std::size_t close = body.rfind(u") = ");
-    if (close == std::u16string_view::npos || close < nameStart)
-        return std::nullopt;
-    return MakeLine(body.substr(close + 4), body.substr(nameStart, close - nameStart), escaped);
+bool OnlyBlanks(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
 }
 
 } // namespace
 
 std::optional<ChecksumLine> ParseChecksumLine(std::u16string_view text) {
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.remove_suffix(1);
     if (text.find_first_of(u"\r\n") != std::u16string_view::npos)
         return std::nullopt;
-    const bool escaped = !text.empty() && text.front() == u'\\';
-    const std::u16string_view body = escaped ? text.substr(1) : text;
-    if (std::optional<ChecksumLine> line = ParseSumLine(body, escaped))
-        return line;
-    return ParseTagLine(body, escaped);
+    const SumsLineRead read = ReadSumsLine(Utf8Of(text), nullptr);
+    if (read.kind != SumsLineKind::Line || OnlyBlanks(read.line.name))
+        return std::nullopt;
+    return ChecksumLine{Utf16Of(read.line.checksum), Utf16Of(read.line.name),
+                        Utf16Of(read.line.writtenName), Utf16Of(read.line.tag), read.line.form};
 }
 
 std::u16string ChecksumToCompare(std::u16string_view expected) {
-    std::u16string text = TrimChecksumText(expected);
-    if (std::optional<ChecksumLine> line = ParseChecksumLine(text))
+    if (std::optional<ChecksumLine> line = ParseChecksumLine(expected))
         return line->checksum;
-    return text;
+    std::string text = Utf8Of(expected);
+    std::string_view rest = text;
+    for (bool trimmed = true; trimmed;) {
+        trimmed = false;
+        while (!rest.empty() && IsAsciiBlankOrBreak(char16_t(rest.front()))) {
+            rest.remove_prefix(1);
+            trimmed = true;
+        }
+        while (!rest.empty() && IsAsciiBlankOrBreak(char16_t(rest.back()))) {
+            rest.remove_suffix(1);
+            trimmed = true;
+        }
+        if (const std::size_t n = UnicodeBlankLength(rest)) {
+            rest.remove_prefix(n);
+            trimmed = true;
+        }
+        for (const std::size_t n : {std::size_t(2), std::size_t(3)}) {
+            if (rest.size() >= n && UnicodeBlankLength(rest.substr(rest.size() - n)) == n) {
+                rest.remove_suffix(n);
+                trimmed = true;
+                break;
+            }
+        }
+    }
+    return Utf16Of(rest);
+}
+
+CheckPlan PlanCheck(std::u16string_view expected) {
+    CheckPlan plan;
+    const std::optional<ChecksumLine> line = ParseChecksumLine(expected);
+    plan.checksum = line ? line->checksum : ChecksumToCompare(expected);
+    // A digest text is hexadecimal of its algorithm's fixed length, so only the attempts of
+    // the checksum's length can match it.
+    if (IsHexadecimal(plan.checksum))
+        plan.attempts = AttemptsOfLength(plan.checksum.size());
+    if (!line || line->tag.empty()) {
+        plan.allowed = plan.attempts;
+        return plan;
+    }
+    plan.tagged = true;
+    SumsLine read;
+    read.checksum = Utf8Of(plan.checksum);
+    read.tag = Utf8Of(line->tag);
+    const LineAttempts tagged = AttemptsOfLine(read, std::nullopt);
+    plan.allowed = tagged.attempts;
+    plan.tagProblem = Utf16Of(tagged.problem);
+    return plan;
 }
 
 std::u16string_view FileNamePart(std::u16string_view path) {

@@ -10,6 +10,7 @@
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
 #include "workflows/verdict.h"
 #include "workflows/verify.h"
 
@@ -74,6 +75,12 @@ void OnDrop(const DropData& drop) {
         OnFieldTextRefused();
         return;
     }
+    // A sums file dropped on the checksum field is checked in a window of its own, and the main
+    // window stays as it was.
+    if (drop.onChecksumField && drop.files.size() == 1 &&
+        CheckDroppedSumsFile(drop.nativeFiles.size() == 1 ? drop.nativeFiles[0]
+                                                          : LocalFilePath(drop.files[0])))
+        return;
     // File managers offer a dropped file as text too (its URL); the files are what was meant.
     // A file drop starts over as New Checksum does, with the dropped file shown at once.
     if (!drop.files.empty()) {

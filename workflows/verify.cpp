@@ -2,6 +2,8 @@
 // status text.
 #include "workflows/verify.h"
 
+#include <algorithm>
+
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/checksum_line.h"
@@ -9,6 +11,7 @@
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
 #include "workflows/verdict.h"
 #include "workflows/verify_attempts.h"
 #include "workflows/verify_notes.h"
@@ -17,6 +20,9 @@ void OnCheck() {
     // The latest request wins over a pass still running.
     CancelChecksumJob();
     ShowVerifyResult(std::u16string(), VERIFY_COLOR_NEUTRAL);
+    // Several checksum lines are a sums file: they go to a results window of their own.
+    if (CheckSumsLines(GetWidgetText(StringExpected)))
+        return;
     // The file shown on this tab; the Create tab's field shows the same one.
     const ShownFile file = CurrentFile();
     const std::u16string& path = file.text;
@@ -32,31 +38,46 @@ void OnCheck() {
         return;
     }
     const std::u16string given = GetWidgetText(StringExpected);
-    const std::u16string expected = ChecksumToCompare(given);
-    // A digest text is hexadecimal of its algorithm's fixed length, so only the attempts of the
-    // checksum's length can match it, and a text of no such length or with other characters
-    // matches none: its verdict needs no read of the file.
-    const std::vector<VerifyAttempt> ofItsLength = AttemptsOfLength(expected.size());
-    const std::vector<VerifyAttempt> attempts =
-        IsHexadecimalText(expected) ? ofItsLength : std::vector<VerifyAttempt>();
-    if (attempts.empty()) {
-        // The verdict stays the no-match one; the status says why no digest was tried.
+    // A checksum line is reduced to its checksum, and its tag, if any, names the one digest
+    // that may match. Only the attempts of the checksum's length are made: a text of no such
+    // length or with other characters matches none, and its verdict needs no read of the file.
+    const CheckPlan plan = PlanCheck(given);
+    if (plan.attempts.empty()) {
         ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
-        SetStatusText(GetStatusText() + u" (" + NotAChecksumNote(expected) + u")");
+        if (plan.tagged) {
+            // A tagged line says which digest it means: the notes say why none was tried.
+            const bool ofALength = !AttemptsOfLength(plan.checksum.size()).empty();
+            SetStatusText(GetStatusText() + VerifyStatusNotes(given, path, false, ofALength));
+        } else {
+            // The verdict stays the no-match one; the status says why no digest was tried: an
+            // invisible character inside the checksum by its name, else what is not a checksum.
+            const std::u16string hidden = HiddenCharacterNote(given);
+            SetStatusText(GetStatusText() + u" (" +
+                          (hidden.empty() ? NotAChecksumNote(plan.checksum) : hidden) + u")");
+        }
         return;
     }
     std::vector<DigestRequest> requests;
-    for (const VerifyAttempt& attempt : attempts)
+    for (const VerifyAttempt& attempt : plan.attempts)
         requests.push_back({attempt.algorithm, attempt.bits});
     StartChecksumJob(
         FileToOpen(file.native), std::move(requests), u"Checking",
-        [attempts, expected, given, path, noMatch](const DigestMultiResult& result) {
+        [plan, given, path, noMatch](const DigestMultiResult& result) {
             bool matched = false;
-            for (std::size_t i = 0; i < attempts.size() && i < result.digests.size(); ++i) {
-                matched = VerifyWith(WidenAscii(attempts[i].name), expected,
-                                     WidenAscii(result.digests[i]));
-                if (matched)
-                    break;
+            std::vector<VerifyAttempt> matchedOthers;
+            for (std::size_t i = 0; i < plan.attempts.size() && i < result.digests.size(); ++i) {
+                const VerifyAttempt& attempt = plan.attempts[i];
+                const bool allowed =
+                    std::any_of(plan.allowed.begin(), plan.allowed.end(),
+                                [&](const VerifyAttempt& a) { return a.name == attempt.name; });
+                if (!allowed) {
+                    if (ChecksumTextMatches(plan.checksum, WidenAscii(result.digests[i])))
+                        matchedOthers.push_back(attempt);
+                    continue;
+                }
+                if (!matched)
+                    matched = VerifyWith(WidenAscii(attempt.name), plan.checksum,
+                                         WidenAscii(result.digests[i]));
             }
             if (!matched)
                 ShowVerifyResult(noMatch, VERIFY_COLOR_MISMATCH);
@@ -65,8 +86,9 @@ void OnCheck() {
                 SetStatusText(GetStatusText() + u" (cannot read it" +
                               (reason.empty() ? std::u16string() : u": " + reason) + u")");
             }
-            SetStatusText(GetStatusText() +
-                          VerifyStatusNotes(given, path, matched, result.outcome == DIGEST_DONE));
+            SetStatusText(GetStatusText() + VerifyStatusNotes(given, path, matched,
+                                                              result.outcome == DIGEST_DONE,
+                                                              matchedOthers));
         },
         true);
 }

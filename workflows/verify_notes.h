@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "workflows/checksum_line.h"
 #include "workflows/verify_attempts.h"
 
 // "the line names other.iso" when `expected` is a checksum line whose file name is not the file
@@ -20,8 +21,18 @@ std::u16string NearMissNote(const std::vector<VerifyAttempt>& compared);
 // digit", "not a checksum: 63 hexadecimal digits, where a checksum has 8, 32, ..." or, for a
 // text of several lines, that only one line can be checked here. Empty text when it could be.
 std::u16string NotAChecksumNote(std::u16string_view compared);
+// "read as a checksum and a name with one blank between them" for a line of that form.
+std::u16string LineFormNote(std::u16string_view expected);
+// "the checksum holds U+200B" when a Unicode blank, byte-order mark or zero-width character
+// stands inside the checksum (around it, they are trimmed).
+std::u16string HiddenCharacterNote(std::u16string_view expected);
+// Why a tagged line did not match as its tag says: a tag of no digest, or of a length other
+// than the checksum's, or a checksum that is the file's digest by another algorithm
+// (`matchedOthers`, the attempts outside the tag's that matched).
+std::u16string TagNote(const CheckPlan& plan, const std::vector<VerifyAttempt>& matchedOthers);
 // The notes after the verdict of a Check of `expected` against `checkedPath`, each as " (note)".
 // The near-miss note needs digests to have been made: a file that could not be read was compared
 // as nothing.
 std::u16string VerifyStatusNotes(std::u16string_view expected, std::u16string_view checkedPath,
-                                 bool matched, bool digestsMade);
+                                 bool matched, bool digestsMade,
+                                 const std::vector<VerifyAttempt>& matchedOthers = {});

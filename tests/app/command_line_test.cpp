@@ -70,6 +70,47 @@ TEST(CommandLine, ArgumentsAreReadAsOptionsOrTheFile) {
     }
 }
 
+TEST(CommandLine, SumsCommandsTakeEveryFile) {
+    using A = CommandLineAction;
+    struct Case {
+        std::vector<const char*> args;
+        A action;
+        std::vector<std::string> files;
+        const char* algorithms;
+    };
+    const Case cases[] = {
+        {{"--check", "SHA256SUMS"}, A::Check, {"SHA256SUMS"}, ""},
+        {{"-c", "a", "b", "--quiet"}, A::Check, {"a", "b"}, ""},
+        {{"--check", "--strict", "--", "-odd"}, A::Check, {"-odd"}, ""},
+        {{"--sums", "sha256,md5", "x", "y"}, A::Sums, {"x", "y"}, "sha256,md5"},
+        {{"--sums=sha3-256", "--tag", "x"}, A::Sums, {"x"}, "sha3-256"},
+        {{"--check"}, A::Error, {}, ""},
+        {{"--sums"}, A::Error, {}, ""},
+        {{"--sums", "md5"}, A::Error, {}, ""},
+        {{"--check", "--sums", "md5", "x"}, A::Error, {}, ""},
+        {{"--quiet", "x"}, A::Error, {}, ""},
+        {{"--tag", "--check", "x"}, A::Error, {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"orvane-checksum"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string shown;
+        for (const char* arg : c.args)
+            shown += std::string(" [") + arg + "]";
+        SCOPED_TRACE(shown);
+        const CommandLine line =
+            ParseCommandLine(static_cast<int>(argv.size()), argv.data(), FakeExists);
+        EXPECT_EQ(line.action, c.action);
+        if (c.action == A::Error) {
+            EXPECT_FALSE(line.text.empty());
+            continue;
+        }
+        EXPECT_EQ(line.files, c.files);
+        EXPECT_EQ(line.algorithms, c.algorithms);
+        EXPECT_EQ(line.file_index, 0); // no window, no file for it
+    }
+}
+
 // ---- The real program ---------------------------------------------------------------------
 
 struct Outcome {
@@ -200,6 +241,92 @@ TEST(CommandLine, TheProgramAnswersEachCommandLine) {
                 << outcome.err;
         }
     }
+    std::filesystem::remove_all(dir);
+}
+
+// A shell command's standard output and exit status, run in `dir`.
+Outcome RunShell(const std::string& command, const std::string& dir) {
+    Outcome outcome;
+    FILE* pipe = popen(("cd '" + dir + "' && " + command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return outcome;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        outcome.out.append(buffer, n);
+    const int status = pclose(pipe);
+    outcome.exited = WIFEXITED(status);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// --check prints what sha256sum -c prints, line for line, and ends with its exit status, on
+// the same sums files; --sums writes what sha256sum writes.
+TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvane-sums-cli-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "sub");
+    for (const char* name : {"a.txt", "b c.txt", "sub/d.bin", " lead", "trail ", "back\\slash",
+                             "new\nline", "caf\xC3\xA9"})
+        std::ofstream(dir / name) << name << "\n";
+    const std::string d = dir.string();
+    const std::string all = "a.txt 'b c.txt' sub/d.bin ' lead' 'trail ' 'back\\slash' "
+                            "\"$(printf 'new\\nline')\" caf\xC3\xA9";
+    ASSERT_EQ(RunShell("sha256sum " + all + " > good", d).status, 0);
+    ASSERT_EQ(RunShell("sha256sum --tag " + all + " > tagged", d).status, 0);
+    // A failure, a missing file, a comment, a bad line and CRLF line ends.
+    {
+        std::ifstream in(dir / "good");
+        std::ofstream out(dir / "mixed", std::ios::binary);
+        out << "# made by hand\r\n";
+        std::string line;
+        for (int n = 0; std::getline(in, line); ++n) {
+            if (n == 1) {
+                char& digit = line[line[0] == '\\' ? 1 : 0];
+                digit = digit == '0' ? '1' : '0';
+                out << "not a line\r\n";
+            }
+            if (n == 2)
+                line.replace(line.size() - 5, 5, "gone");
+            out << line << "\r\n";
+        }
+    }
+    ASSERT_EQ(RunShell("echo 'nothing here' > nolines", d).status, 0);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* coreutils;
+    } cases[] = {
+        {{"--check", "good"}, "sha256sum -c good"},
+        {{"-c", "tagged"}, "sha256sum -c tagged"},
+        {{"--check", "mixed"}, "sha256sum -c mixed"},
+        {{"--check", "--quiet", "mixed"}, "sha256sum -c --quiet mixed"},
+        {{"--check", "--strict", "good", "mixed"}, "sha256sum -c --strict good mixed"},
+        {{"--check", "nolines"}, "sha256sum -c nolines"},
+        {{"--check", "absent"}, "sha256sum -c absent"},
+        {{"--check", "sub"}, "sha256sum -c sub"},
+        {{"--sums", "sha256", "a.txt", "b c.txt", "back\\slash", "new\nline"},
+         "sha256sum a.txt 'b c.txt' 'back\\slash' \"$(printf 'new\\nline')\""},
+        {{"--sums", "sha256", "--tag", "a.txt", "sub/d.bin"}, "sha256sum --tag a.txt sub/d.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coreutils);
+        const Outcome ours = RunProgram(c.args, d, 30000);
+        const Outcome theirs = RunShell(c.coreutils, d);
+        ASSERT_TRUE(ours.exited);
+        EXPECT_EQ(ours.out, theirs.out);
+        EXPECT_EQ(ours.status, theirs.status);
+        // The reasons and the summary go to standard error, never to the results.
+        EXPECT_EQ(ours.out.find(std::string(PROGRAM_NAME) + ":"), std::string::npos);
+    }
+    // Every line is there, and our own lines check with coreutils.
+    const Outcome sums = RunProgram({"--sums", "sha256,sha512", "."}, d, 30000);
+    EXPECT_EQ(sums.status, 0);
+    std::ofstream(dir / "ours") << sums.out;
+    // 12 files (the 8 above and 4 sums files), two lines each.
+    EXPECT_EQ(RunShell("grep -c . ours", d).out, "24\n");
+    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
+    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
     std::filesystem::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/plain/memory_ui.h"
 
+#include "ui/sums_dialog.h"
+
 #include <array>
 #include <condition_variable>
 #include <deque>
@@ -24,6 +26,7 @@ std::u16string g_clipboard;
 std::u16string g_dialog_answer;
 std::vector<memory_ui::Message> g_messages;
 std::vector<memory_ui::Drag> g_drags;
+std::vector<std::shared_ptr<ResultsSource>> g_results;
 int g_progress = 0;
 // Workers queue jobs from their own threads.
 std::mutex g_jobs_lock;
@@ -54,6 +57,7 @@ void Reset() {
     g_dialog_answer.clear();
     g_messages.clear();
     g_drags.clear();
+    g_results.clear();
     g_progress = 0;
     const std::lock_guard<std::mutex> lock(g_jobs_lock);
     g_jobs.clear();
@@ -87,6 +91,10 @@ void RunJobsUntil(const std::function<bool()>& done) {
         std::unique_lock<std::mutex> lock(g_jobs_lock);
         g_job_queued.wait(lock, [] { return !g_jobs.empty(); });
     }
+}
+
+const std::vector<std::shared_ptr<ResultsSource>>& ResultsWindows() {
+    return g_results;
 }
 
 int Progress() {
@@ -244,4 +252,15 @@ void RunOnUiThread(std::function<void()> job) {
     const std::lock_guard<std::mutex> lock(g_jobs_lock);
     g_jobs.push_back(std::move(job));
     g_job_queued.notify_all();
+}
+
+void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
+    if (!source)
+        return;
+    source->Start({});
+    g_results.push_back(std::move(source));
+}
+
+bool AskSumsCreation(SumsCreateRequest*, const SumsCreateHelp&) {
+    return false; // the in-memory window has no such dialog: as if cancelled
 }

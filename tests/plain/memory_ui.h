@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/ids.h"
+#include "ui/results_view.h"
 #include "ui/widget_ops.h"
 
 namespace memory_ui {
@@ -38,6 +40,8 @@ void RunQueuedJobs();
 void RunJobsUntil(const std::function<bool()>& done);
 // The progress field's value.
 int Progress();
+// The results windows opened since Reset, oldest first; each was started.
+const std::vector<std::shared_ptr<ResultsSource>>& ResultsWindows();
 // How often the program wrote a widget's text, or its background, since Reset.
 int TextWrites(WidgetId widget);
 int BackgroundWrites(WidgetId widget);

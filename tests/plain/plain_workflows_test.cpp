@@ -145,6 +145,38 @@ TEST_F(PlainWorkflows, DropsGenerateForOneFileNameNoneForSeveralAndVerifyText) {
     }
 }
 
+// A file dropped on the checksum field is checked as a sums file when its name or its first
+// lines say it is one, in a results window of its own; any other file is the file to check.
+TEST_F(PlainWorkflows, SumsFileDroppedOnTheChecksumFieldIsChecked) {
+    const std::u16string abc = MakeFile("abc", "abc");
+    const std::string sha256 = Narrow(SHA256_ABC);
+    const std::u16string byName = MakeFile("SHA256SUMS", sha256 + "  abc\n" + sha256 + "  gone\n");
+    const std::u16string byContent = MakeFile("list.txt", "# mine\n" + sha256 + "  abc\n");
+    SetWidgetText(StringExpected, u"typed");
+    for (const std::u16string& sums : {byName, byContent}) {
+        DropData drop{{sums}, u""};
+        drop.onChecksumField = true;
+        OnDrop(drop);
+        ASSERT_FALSE(memory_ui::ResultsWindows().empty());
+        const std::shared_ptr<ResultsSource> run = memory_ui::ResultsWindows().back();
+        memory_ui::RunJobsUntil([&] { return !run->Running(); });
+        EXPECT_EQ(Narrow(run->Summary()), sums == byName ? "1 OK, 1 missing" : "1 OK");
+        // The main window is as it was.
+        EXPECT_EQ(GetWidgetText(StringExpected), u"typed");
+        EXPECT_TRUE(GetWidgetText(StringCheckFile).empty());
+    }
+    EXPECT_EQ(memory_ui::ResultsWindows().size(), 2u);
+    // Dropped elsewhere, or not a sums file: the file to check, as before.
+    DropData elsewhere{{byName}, u""};
+    OnDrop(elsewhere);
+    DropData plain{{abc}, u""};
+    plain.onChecksumField = true;
+    OnDrop(plain);
+    FinishChecksums();
+    EXPECT_EQ(memory_ui::ResultsWindows().size(), 2u);
+    EXPECT_TRUE(GetWidgetText(StringCheckFile) == abc);
+}
+
 TEST_F(PlainWorkflows, ReportDragAndBrowseGoThroughThePlatformServices) {
     SetWidgetText(StringResultMd5, u"m");
     SetWidgetText(StringResultSha3_512, u"s");

@@ -371,10 +371,13 @@ TEST_F(WorkflowTest, TextDropIsTrimmedAndVerifiedAtOnce) {
         {"over the file field", Over::CreateFileEdit, md5, md5, "MD5"},
         {"not a checksum", Over::Window, QStringLiteral(" hello "), QStringLiteral("hello"),
          nullptr},
-        // A long tail is kept whole: cut anywhere, the text would read as the checksum. (Text
-        // longer than the field takes is refused whole: long_text_test.cpp.)
+        // A checksum line for a name that begins with blanks, as coreutils reads it, kept whole.
+        // (Text longer than the field takes is refused whole: long_text_test.cpp.)
         {"checksum and a long tail", Over::Window, crc + QString(30000, u' ') + "zzz",
-         crc + QString(30000, u' ') + "zzz", nullptr},
+         crc + QString(30000, u' ') + "zzz", "CRC32"},
+        // Cut anywhere, it would be no line and match nothing.
+        {"long tagged line", Over::Window, "CRC32 (" + QString(30000, u'x') + ") = " + crc,
+         "CRC32 (" + QString(30000, u'x') + ") = " + crc, "CRC32"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -213,13 +213,57 @@ std::vector<ExpectedCase> ExpectedCases() {
         {"SumLineNearMiss", [] { return WithDigitChanged(Digest("SHA2 256")) + "  other.iso"; },
          nullptr, " (the line names other.iso) (no match: compared as SHA-256 and SHA3-256)"},
         // Anything else is compared as it stands.
-        {"TwoSumLines",
-         [] { return Digest("MD5") + "  checked.txt\n" + Digest("SHA1") + "  checked.txt"; },
-         nullptr, SEVERAL_LINES},
+        // Several lines that read as a sums file go to a results window of their own (see
+        // results_window_test.cpp); other lines are compared as they stand.
+        {"TwoLinesNotASumsFile", [] { return Digest("MD5") + "  checked.txt\nhello"; }, nullptr,
+         SEVERAL_LINES},
         {"SumLineUnknownEscape", [] { return "\\" + Digest("MD5") + "  a\\tb"; }, nullptr,
          " (not a checksum: \"\\\" is not a hexadecimal digit)"},
-        {"SumLineOneSpace", [] { return Digest("MD5") + " checked.txt"; }, nullptr,
-         " (not a checksum: a space is not a hexadecimal digit)"},
+        // The one-blank form of BSD md5 -r is read as a line, and said to be.
+        {"SumLineOneSpace", [] { return Digest("MD5") + " checked.txt"; }, "MD5",
+         " (read as a checksum and a name with one blank between them)"},
+        // Blanks around a name belong to it, as coreutils reads the line; a blank picked up
+        // with the copy does not make the line name another file.
+        {"SumLineNameWithTrailingBlank",
+         [] { return Digest("SHA1") + "  trail.txt "; },
+         "SHA1",
+         {},
+         "trail.txt "},
+        {"SumLineNameWithLeadingBlank",
+         [] { return Digest("SHA1") + "   lead.txt"; },
+         "SHA1",
+         {},
+         " lead.txt"},
+        {"SumLineCopiedWithTrailingBlank", [] { return Digest("SHA1") + "  checked.txt "; },
+         "SHA1"},
+        // A tag names the one digest the checksum may be.
+        {"TagDisagreesWithLength", [] { return "MD5 (checked.txt) = " + Digest("SHA2 256"); },
+         nullptr,
+         " (the tag says MD5, whose checksums have 32 digits, not 64; the checksum is the "
+         "file's SHA-256)"},
+        {"TagDisagreesWithMatch", [] { return "SHA3-256 (checked.txt) = " + Digest("SHA2 256"); },
+         nullptr, " (the tag says SHA3-256, but the checksum is the file's SHA-256)"},
+        {"TagOfNoDigestOfOurs", [] { return "BLAKE2b (checked.txt) = " + Digest("SHA3 512"); },
+         nullptr,
+         " (the tag BLAKE2b names no digest this program makes; the checksum is the file's "
+         "SHA3-512)"},
+        {"TagLineNearMiss",
+         [] { return "SHA3-256 (checked.txt) = " + WithDigitChanged(Digest("SHA3 256")); }, nullptr,
+         " (no match: compared as SHA3-256)"},
+        {"TagOpenssl", [] { return "SHA2-224(checked.txt)= " + Digest("SHA2 224"); }, "SHA2 224"},
+        // Unicode blanks, the byte-order mark and zero-width characters around a checksum are
+        // trimmed; inside it, the status says which was found.
+        {"UnicodeBlanksAround",
+         [] { return QString::fromUtf16(u"\u00a0\ufeff") + Digest("MD5") + QChar(0x200b); }, "MD5"},
+        {"ByteOrderMarkBeforeLine",
+         [] { return QString(QChar(0xfeff)) + Digest("SHA2 256") + "  checked.txt"; }, "SHA2 256"},
+        {"ZeroWidthInside",
+         [] {
+             QString d = Digest("SHA1");
+             d.insert(10, QChar(0x200b));
+             return d;
+         },
+         nullptr, " (the checksum holds U+200B)"},
 
         // The Check tab checks the file shown on it, also when typed there.
         {"PathTypedOnCheckTab",

@@ -1,0 +1,177 @@
+// The Create Sums File dialog over Qt: the files or folder (typed, or picked with Folder... or
+// Files...), the count of what that holds, the ten digests, the form and the file to save.
+#include "ui/sums_dialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "ui/checksum_rows.h"
+#include "ui/qt/file_names.h"
+#include "ui/qt/text.h"
+#include "ui/qt/widget_registry.h"
+#include "ui/widget_ops.h"
+
+namespace {
+
+// The chosen paths as the field shows them: one per line of a single-line field is awkward, so
+// several files are joined by "; ".
+QString ChosenText(const std::vector<std::filesystem::path>& chosen) {
+    QStringList parts;
+    for (const std::filesystem::path& path : chosen)
+        parts << ToQString(FilePathText(path));
+    return parts.join(QStringLiteral("; "));
+}
+
+// A row's digest as its check box on the Create tab names it.
+QString DigestCaption(const ChecksumRow& row) {
+    switch (row.algorithm) {
+    case DIGEST_MD5:
+        return QStringLiteral("MD5");
+    case DIGEST_SHA1:
+        return QStringLiteral("SHA-1");
+    case DIGEST_SHA2:
+        return QStringLiteral("SHA-2 %1 bits").arg(row.bits);
+    case DIGEST_SHA3:
+        return QStringLiteral("SHA-3 %1 bits").arg(row.bits);
+    default:
+        return QStringLiteral("CRC-32");
+    }
+}
+
+std::vector<std::filesystem::path> ChosenOf(const QString& text) {
+    std::vector<std::filesystem::path> chosen;
+    for (const QString& part : text.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        chosen.push_back(LocalFilePath(FromQString(part)));
+    return chosen;
+}
+
+} // namespace
+
+bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
+    QDialog dialog(MainWindowWidget());
+    dialog.setObjectName(QStringLiteral("SumsCreateDialog"));
+    dialog.setWindowTitle(QStringLiteral("Create Sums File"));
+
+    auto* chosen = new QLineEdit(ChosenText(request->chosen), &dialog);
+    chosen->setObjectName(QStringLiteral("SumsCreateChosen"));
+    chosen->setAccessibleName(QStringLiteral("Files or folder"));
+    auto* folder = new QPushButton(QStringLiteral("F&older..."), &dialog);
+    auto* files = new QPushButton(QStringLiteral("F&iles..."), &dialog);
+    auto* count = new QLabel(&dialog);
+    count->setObjectName(QStringLiteral("SumsCreateCount"));
+    count->setAccessibleName(QStringLiteral("Count"));
+
+    auto* digests = new QGroupBox(QStringLiteral("Digests"), &dialog);
+    auto* grid = new QGridLayout(digests);
+    std::array<QCheckBox*, 10> boxes{};
+    for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
+        boxes[i] = new QCheckBox(DigestCaption(CHECKSUM_ROWS[i]), digests);
+        boxes[i]->setObjectName(QStringLiteral("SumsCreateDigest%1").arg(i));
+        boxes[i]->setChecked(request->digests[i]);
+        grid->addWidget(boxes[i], int(i % 5), int(i / 5));
+    }
+
+    auto* form = new QGroupBox(QStringLiteral("Form"), &dialog);
+    auto* gnu = new QRadioButton(QStringLiteral("&GNU: checksum  name (sha256sum)"), form);
+    auto* bsd = new QRadioButton(QStringLiteral("&BSD: SHA256 (name) = checksum"), form);
+    gnu->setObjectName(QStringLiteral("SumsCreateGnu"));
+    bsd->setObjectName(QStringLiteral("SumsCreateBsd"));
+    (request->tagged ? bsd : gnu)->setChecked(true);
+    auto* formLayout = new QVBoxLayout(form);
+    formLayout->addWidget(gnu);
+    formLayout->addWidget(bsd);
+
+    auto* output = new QLineEdit(&dialog);
+    output->setObjectName(QStringLiteral("SumsCreateOutput"));
+    output->setAccessibleName(QStringLiteral("Save as"));
+    auto* browse = new QPushButton(QStringLiteral("&Save As..."), &dialog);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Create"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("SumsCreateOk"));
+
+    auto* chosenRow = new QHBoxLayout;
+    chosenRow->addWidget(chosen, 1);
+    chosenRow->addWidget(folder);
+    chosenRow->addWidget(files);
+    auto* outputRow = new QHBoxLayout;
+    outputRow->addWidget(output, 1);
+    outputRow->addWidget(browse);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Files or folder (a folder is read with all its "
+                                                "subfolders; symbolic links are not followed):"),
+                                 &dialog));
+    layout->addLayout(chosenRow);
+    layout->addWidget(count);
+    layout->addWidget(digests);
+    layout->addWidget(form);
+    layout->addWidget(new QLabel(QStringLiteral("Save as:"), &dialog));
+    layout->addLayout(outputRow);
+    layout->addWidget(buttons);
+
+    // The request as the dialog shows it now.
+    const auto current = [&] {
+        SumsCreateRequest now;
+        now.chosen = ChosenOf(chosen->text());
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            now.digests[i] = boxes[i]->isChecked();
+        now.tagged = bsd->isChecked();
+        now.output = LocalFilePath(FromQString(output->text()));
+        return now;
+    };
+    // The save path follows the choices until the user sets one.
+    bool outputSet = false;
+    const auto update = [&] {
+        const SumsCreateRequest now = current();
+        count->setText(ToQString(help.count(now.chosen)));
+        if (!outputSet)
+            output->setText(ToQString(FilePathText(help.defaultOutput(now))));
+        bool any = false;
+        for (QCheckBox* box : boxes)
+            any = any || box->isChecked();
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(any && !now.chosen.empty());
+    };
+    QObject::connect(chosen, &QLineEdit::editingFinished, &dialog, update);
+    for (QCheckBox* box : boxes)
+        QObject::connect(box, &QCheckBox::toggled, &dialog, update);
+    QObject::connect(bsd, &QRadioButton::toggled, &dialog, update);
+    QObject::connect(output, &QLineEdit::textEdited, &dialog, [&] { outputSet = true; });
+    QObject::connect(folder, &QPushButton::clicked, &dialog, [&] {
+        const QString picked = QFileDialog::getExistingDirectory(&dialog);
+        if (!picked.isEmpty()) {
+            chosen->setText(picked);
+            update();
+        }
+    });
+    QObject::connect(files, &QPushButton::clicked, &dialog, [&] {
+        const QStringList picked = QFileDialog::getOpenFileNames(&dialog);
+        if (!picked.isEmpty()) {
+            chosen->setText(picked.join(QStringLiteral("; ")));
+            update();
+        }
+    });
+    QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+        const QString picked = QFileDialog::getSaveFileName(&dialog, QString(), output->text());
+        if (!picked.isEmpty()) {
+            output->setText(picked);
+            outputSet = true;
+        }
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    update();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *request = current();
+    return true;
+}

@@ -1,0 +1,27 @@
+// The Create Sums File dialog: which files or folder, which of the ten digests, which form, and
+// where to save. The workflow says what a choice holds and where it would be saved by default;
+// the dialog only asks.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct SumsCreateRequest {
+    std::vector<std::filesystem::path> chosen; // files, or one folder
+    std::array<bool, 10> digests{};            // in the order of CHECKSUM_ROWS
+    bool tagged = false;                       // BSD lines instead of GNU ones
+    std::filesystem::path output;              // the sums file to write
+};
+
+struct SumsCreateHelp {
+    // "1,234 files in 56 folders; 2 left out", for the count shown before it starts.
+    std::function<std::u16string(const std::vector<std::filesystem::path>& chosen)> count;
+    // Where the sums file goes unless the user says otherwise.
+    std::function<std::filesystem::path(const SumsCreateRequest& request)> defaultOutput;
+};
+
+// Shows the dialog, modal on the main window, starting from `request`; false when cancelled.
+bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help);

@@ -1,0 +1,281 @@
+#include "workflows/sums_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "ui/widget_ops.h"
+#include "workflows/checksum_job.h"
+#include "workflows/sums_line.h"
+
+struct SumsRun::Shared {
+    std::weak_ptr<SumsRun> run;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> posted{false}; // a hand-over to the window's thread is queued
+
+    std::mutex mutex;
+    std::vector<SumsRow> rows; // not yet taken by the window's thread
+    BatchProgress progress;
+    SumsCounts counts;
+    std::size_t written = 0;
+    bool ended = false;
+    std::u16string endSummary; // writing: what was written where
+
+    // The run's input, the thread's alone once it started.
+    SumsList list;
+    SumsWritePlan plan;
+    std::vector<VerifyAttempt> algorithms;
+    bool tagged = false;
+    std::vector<std::filesystem::path> outputs;
+
+    std::thread thread;
+
+    // Hands what changed to the window's thread, once per batch of changes.
+    void Post() {
+        if (posted.exchange(true))
+            return;
+        RunOnUiThread([weak = run] {
+            if (const std::shared_ptr<SumsRun> alive = weak.lock())
+                alive->Take();
+        });
+    }
+};
+
+namespace {
+
+std::u16string Plural(std::size_t n, const char16_t* what) {
+    return Utf16Of(std::to_string(n)) + u" " + what;
+}
+
+void Add(SumsCounts& to, const SumsCounts& more) {
+    to.ok += more.ok;
+    to.failed += more.failed;
+    to.missing += more.missing;
+    to.unreadable += more.unreadable;
+    to.bad += more.bad;
+    to.notChecked += more.notChecked;
+}
+
+void RunCheck(SumsRun::Shared& shared) {
+    const SumsList& list = shared.list;
+    VerifySums(
+        list,
+        [&](std::size_t index, const SumsResult& result) {
+            const SumsEntry& entry = list.entries[index];
+            SumsRow row{Utf16Of(SumsDisplayName(entry)), Utf16Of(result.algorithm),
+                        Utf16Of(SumsResultText(entry, result)), result.kind != SumsResultKind::Ok};
+            {
+                std::lock_guard lock(shared.mutex);
+                shared.rows.push_back(std::move(row));
+                Add(shared.counts, CountSumsResults({result}));
+            }
+            shared.Post();
+        },
+        [&](const BatchProgress& progress) {
+            {
+                std::lock_guard lock(shared.mutex);
+                shared.progress = progress;
+            }
+            shared.Post();
+        },
+        &shared.cancel);
+}
+
+void RunCreate(SumsRun::Shared& shared) {
+    SumsWriteResult made = MakeSums(
+        shared.plan, shared.algorithms, shared.tagged,
+        [&](const BatchProgress& progress) {
+            {
+                std::lock_guard lock(shared.mutex);
+                shared.progress = progress;
+            }
+            shared.Post();
+        },
+        &shared.cancel);
+    std::vector<SumsRow> rows;
+    for (const SumsWriteSkip& skip : made.unreadable)
+        rows.push_back({Utf16Of(skip.name), u"", u"UNREADABLE: " + Utf16Of(skip.reason), true});
+    for (const SumsWriteSkip& skip : shared.plan.skipped)
+        rows.push_back({Utf16Of(skip.name), u"", u"LEFT OUT: " + Utf16Of(skip.reason), true});
+    std::u16string summary;
+    if (made.cancelled) {
+        summary = u"Cancelled: nothing written";
+    } else {
+        summary = Plural(made.written, u"written");
+        for (std::size_t i = 0; i < made.texts.size() && i < shared.outputs.size(); ++i) {
+            const std::filesystem::path& output = shared.outputs[i];
+            std::ofstream out(output, std::ios::binary | std::ios::trunc);
+            out << made.texts[i];
+            out.close();
+            if (!out) {
+                rows.push_back({Utf16Of(output.string()), u"",
+                                u"CANNOT WRITE: " + Utf16Of(std::generic_category().message(errno)),
+                                true});
+            } else {
+                summary += (i == 0 ? u" to " : u", ") + Utf16Of(output.filename().string());
+            }
+        }
+        if (!made.unreadable.empty())
+            summary += u", " + Plural(made.unreadable.size(), u"unreadable");
+        if (!shared.plan.skipped.empty())
+            summary += u", " + Plural(shared.plan.skipped.size(), u"left out");
+    }
+    std::lock_guard lock(shared.mutex);
+    for (SumsRow& row : rows)
+        shared.rows.push_back(std::move(row));
+    shared.written = made.written;
+    shared.endSummary = summary;
+}
+
+} // namespace
+
+std::shared_ptr<SumsRun> SumsRun::Check(SumsList list, std::u16string title) {
+    std::shared_ptr<SumsRun> run(new SumsRun());
+    run->shared_ = std::make_shared<Shared>();
+    run->shared_->run = run;
+    run->shared_->list = std::move(list);
+    run->title_ = std::move(title);
+    return run;
+}
+
+std::shared_ptr<SumsRun> SumsRun::Create(SumsWritePlan plan, std::vector<VerifyAttempt> algorithms,
+                                         bool tagged, std::vector<std::filesystem::path> outputs,
+                                         std::u16string title) {
+    std::shared_ptr<SumsRun> run(new SumsRun());
+    run->shared_ = std::make_shared<Shared>();
+    run->shared_->run = run;
+    run->shared_->plan = std::move(plan);
+    run->shared_->algorithms = std::move(algorithms);
+    run->shared_->tagged = tagged;
+    run->shared_->outputs = std::move(outputs);
+    run->create_ = true;
+    run->title_ = std::move(title);
+    return run;
+}
+
+SumsRun::~SumsRun() {
+    if (shared_ && shared_->thread.joinable()) {
+        shared_->cancel.store(true);
+        shared_->thread.join();
+    }
+}
+
+void SumsRun::Start(std::function<void()> changed) {
+    changed_ = std::move(changed);
+    running_ = true;
+    Shared* shared = shared_.get();
+    const bool create = create_;
+    const auto work = [shared, create] {
+        if (create)
+            RunCreate(*shared);
+        else
+            RunCheck(*shared);
+        {
+            std::lock_guard lock(shared->mutex);
+            shared->ended = true;
+        }
+        shared->Post();
+    };
+    try {
+        shared_->thread = std::thread(work);
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: the window waits for the run
+    }
+}
+
+void SumsRun::Cancel() {
+    if (!running_)
+        return;
+    shared_->cancel.store(true);
+    cancelled_ = true;
+}
+
+bool SumsRun::Running() const {
+    return running_;
+}
+
+bool SumsRun::Cancelled() const {
+    return cancelled_;
+}
+
+void SumsRun::Take() {
+    shared_->posted.store(false);
+    bool ended = false;
+    SumsCounts counts;
+    std::u16string endSummary;
+    {
+        std::lock_guard lock(shared_->mutex);
+        for (SumsRow& row : shared_->rows)
+            rows_.push_back(std::move(row));
+        shared_->rows.clear();
+        progress_ = shared_->progress;
+        counts = shared_->counts;
+        ended = shared_->ended;
+        endSummary = shared_->endSummary;
+    }
+    if (ended && running_) {
+        running_ = false;
+        if (shared_->thread.joinable())
+            shared_->thread.join();
+    }
+    summary_ = create_ ? endSummary : Utf16Of(SumsSummaryText(counts));
+    if (changed_)
+        changed_();
+}
+
+const std::u16string& SumsRun::Title() const {
+    return title_;
+}
+
+const std::vector<SumsRow>& SumsRun::Rows() const {
+    return rows_;
+}
+
+std::vector<std::size_t> SumsRun::Shown(bool failuresOnly) const {
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].failure)
+            shown.push_back(i);
+    }
+    if (!failuresOnly) {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (!rows_[i].failure)
+                shown.push_back(i);
+        }
+    }
+    return shown;
+}
+
+std::u16string SumsRun::Summary() const {
+    return summary_;
+}
+
+std::u16string SumsRun::ProgressText() const {
+    if (!running_)
+        return std::u16string();
+    return ChecksumProgressText(create_ ? u"Computing checksums" : u"Checking", progress_.bytesDone,
+                                std::max<int64_t>(progress_.bytesTotal, 0), progress_.seconds);
+}
+
+int SumsRun::ProgressPercent() const {
+    if (!running_)
+        return 0;
+    if (progress_.bytesTotal > 0)
+        return int(std::min<int64_t>(100, progress_.bytesDone * 100 / progress_.bytesTotal));
+    return progress_.items > 0 ? int(progress_.itemsDone * 100 / progress_.items) : 0;
+}
+
+std::u16string SumsRun::CopyText(bool failuresOnly) const {
+    std::u16string text;
+    for (const std::size_t i : Shown(failuresOnly))
+        text += rows_[i].file + u"\t" + rows_[i].algorithm + u"\t" + rows_[i].result + u"\n";
+    text += summary_ + u"\n";
+    return text;
+}
+
+void SumsRun::CopyResults(bool failuresOnly) const {
+    SetClipboardText(CopyText(failuresOnly));
+}

@@ -1,0 +1,53 @@
+// Writing sums files: the files chosen (folders walked recursively, symbolic links not
+// followed) are digested in one run, and the lines are written as coreutils writes them, names
+// relative to the sums file and sorted, so `sha256sum -c` and our own check read them back.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "workflows/digest_batch.h"
+#include "workflows/verify_attempts.h"
+
+struct SumsWriteFile {
+    std::filesystem::path path; // what is opened
+    std::string name;           // as the sums file names it, relative to its folder
+};
+
+// A file that is not in the sums file, and why.
+struct SumsWriteSkip {
+    std::string name;
+    std::string reason;
+};
+
+struct SumsWritePlan {
+    std::vector<SumsWriteFile> files; // sorted by name, byte by byte
+    std::vector<SumsWriteSkip> skipped;
+};
+
+// The files to digest: each chosen file, and every regular file under each chosen folder.
+// Symbolic links met in a folder are not followed (and are listed as skipped), nor are other
+// files that are not regular; `exclude` (the sums files about to be written) is left out.
+SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
+                            const std::filesystem::path& sumsFolder,
+                            const std::vector<std::filesystem::path>& exclude = {});
+
+struct SumsWriteResult {
+    // GNU form: one text per algorithm, in the algorithms' order; tagged form: one text with
+    // a line per algorithm for each file.
+    std::vector<std::string> texts;
+    std::vector<SumsWriteSkip> unreadable; // left out: never an empty or partial digest
+    std::size_t written = 0;               // files in the texts
+    bool cancelled = false;                // nothing is to be written then
+};
+
+// Digests every planned file by every algorithm (one read per file) and writes the lines.
+SumsWriteResult MakeSums(const SumsWritePlan& plan, const std::vector<VerifyAttempt>& algorithms,
+                         bool tagged, const BatchProgressReport& progress = {},
+                         const std::atomic<bool>* cancel = nullptr);
+
+// Why a pass gave no digests, in a few words ("No such file or directory", "changed while it
+// was read").
+std::string BatchFailureText(const DigestMultiResult& result);
