@@ -11,7 +11,6 @@
 #endif
 
 #include <csignal>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
