@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include "app/command_line.h"
+#include "app/sums_command.h"
 #include "win32/startup.h"
 
 namespace {
@@ -50,6 +51,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     case CommandLineAction::Error:
         std::fputs(command.text.c_str(), stderr);
         return 2;
+    case CommandLineAction::Check:
+    case CommandLineAction::Sums:
+        // Output goes where it is redirected: a program of the window subsystem has no console.
+        return RunSumsCommandLine(command);
     case CommandLineAction::Run:
         break;
     }

@@ -396,15 +396,20 @@ std::string EscapeSumsName(std::string_view name, bool* escaped) {
 std::string GnuSumsLine(std::string_view hex, std::string_view name) {
     bool escaped = false;
     const std::string written = EscapeSumsName(name, &escaped);
-    return (escaped ? "\\" : "") + std::string(hex) + "  " + written + "\n";
+    // Appended piece by piece: GCC 12 misreads `"literal" + std::string&&` as an overlapping copy.
+    std::string line = escaped ? "\\" : "";
+    line.append(hex).append("  ").append(written).append("\n");
+    return line;
 }
 
 std::string TaggedSumsLine(const VerifyAttempt& attempt, std::string_view hex,
                            std::string_view name) {
     bool escaped = false;
     const std::string written = EscapeSumsName(name, &escaped);
-    return (escaped ? "\\" : "") + TagOfAttempt(attempt) + " (" + written +
-           ") = " + std::string(hex) + "\n";
+    std::string line = escaped ? "\\" : "";
+    line.append(TagOfAttempt(attempt)).append(" (").append(written).append(") = ");
+    line.append(hex).append("\n");
+    return line;
 }
 
 std::string TagOfAttempt(const VerifyAttempt& attempt) {

@@ -99,7 +99,7 @@ class FileIoWin32 : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        register_standard();
+        register_all_digests();
     }
 };
 
