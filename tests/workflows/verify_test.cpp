@@ -150,8 +150,9 @@ std::vector<ExpectedCase> ExpectedCases() {
          nullptr, SEVERAL_LINES},
         {"HexPrefix", [] { return "0x" + Digest("CRC32"); }, nullptr,
          " (not a checksum: \"x\" is not a hexadecimal digit)"},
+        // An invisible character inside a checksum is named as found there.
         {"InvisibleCharacter", [] { return Digest("CRC32").insert(4, QChar(0x200B)); }, nullptr,
-         " (not a checksum: U+200B is not a hexadecimal digit)"},
+         " (the checksum holds U+200B)"},
         {"CharacterAboveFfff", [] { return QString::fromUtf16(u"\U0001F600") + Digest("CRC32"); },
          nullptr,
          QString::fromUtf16(u" (not a checksum: \"\U0001F600\" is not a hexadecimal digit)")},
