@@ -6,7 +6,7 @@
 #include "ui/checksum_rows.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
-#include "workflows/field_text.h"
+#include "workflows/field_refusal.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
 #include "workflows/sums_actions.h"

@@ -6,7 +6,7 @@
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/checksum_text.h"
-#include "workflows/field_text.h"
+#include "workflows/field_refusal.h"
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"

@@ -12,7 +12,7 @@
 #include "tests/ui_text.h"
 #include "tests/workflows/ui_support.h"
 #include "ui/field_text.h"
-#include "workflows/field_text.h"
+#include "workflows/field_refusal.h"
 
 namespace {
 

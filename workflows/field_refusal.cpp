@@ -1,4 +1,4 @@
-#include "workflows/field_text.h"
+#include "workflows/field_refusal.h"
 
 #include <string>
 
