@@ -27,6 +27,7 @@
 
 #include "app/dispatch.h"
 #include "app/main_window_table.h"
+#include "app/reading_order.h"
 #include "app/status_text.h"
 #include "app/texts.h"
 #include "qt/images.h"
@@ -162,8 +163,7 @@ void BuildMenus() {
                      [menus] { menus->setActiveAction(menus->actions().value(0)); });
 }
 
-// Tab walks each page as it is read: line by line from the top, left to right within a line.
-// A widget starts a new line when it begins at or below the bottom of the line's first widget.
+// Tab walks each page as it is read (ReadingOrder).
 void ChainTabOrder() {
     for (int tab = 0; tab < TAB_COUNT; ++tab) {
         std::vector<const WidgetRow*> rows;
@@ -173,25 +173,9 @@ void ChainTabOrder() {
                 rows.push_back(&row);
             }
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const WidgetRow* a, const WidgetRow* b) {
-            return 2 * a->y + a->h < 2 * b->y + b->h;
-        });
-        std::vector<std::pair<int, const WidgetRow*>> lines;
-        int line = -1;
-        int line_bottom = 0;
-        for (const WidgetRow* row : rows) {
-            if (line < 0 || row->y >= line_bottom) {
-                ++line;
-                line_bottom = row->y + row->h;
-            }
-            lines.emplace_back(line, row);
-        }
-        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : a.second->x < b.second->x;
-        });
-        for (std::size_t i = 1; i < lines.size(); ++i) {
-            QWidget::setTabOrder(WidgetById(lines[i - 1].second->id),
-                                 WidgetById(lines[i].second->id));
+        const std::vector<const WidgetRow*> ordered = ReadingOrder(std::move(rows));
+        for (std::size_t i = 1; i < ordered.size(); ++i) {
+            QWidget::setTabOrder(WidgetById(ordered[i - 1]->id), WidgetById(ordered[i]->id));
         }
     }
 }

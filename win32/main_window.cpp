@@ -12,6 +12,7 @@
 
 #include "app/dispatch.h"
 #include "app/main_window_table.h"
+#include "app/reading_order.h"
 #include "app/texts.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/ole_transfer.h"
@@ -226,8 +227,7 @@ void NameControl(const WidgetRow& row) {
     SetAccessibleName(control, name);
 }
 
-// Tab walks each page as it is read: line by line from the top, left to right within a line. A
-// widget starts a new line when it begins at or below the bottom of the line's first widget.
+// Tab walks each page as it is read (ReadingOrder).
 // The dialog manager follows the controls' z-order, so the controls are put in that order.
 void ChainTabOrder() {
     for (int tab = 0; tab < TAB_COUNT; ++tab) {
@@ -237,27 +237,11 @@ void ChainTabOrder() {
                 rows.push_back(&row);
             }
         }
-        std::stable_sort(rows.begin(), rows.end(), [](const WidgetRow* a, const WidgetRow* b) {
-            return 2 * a->y + a->h < 2 * b->y + b->h;
-        });
-        std::vector<std::pair<int, const WidgetRow*>> lines;
-        int line = -1;
-        int line_bottom = 0;
-        for (const WidgetRow* row : rows) {
-            if (line < 0 || row->y >= line_bottom) {
-                ++line;
-                line_bottom = row->y + row->h;
-            }
-            lines.emplace_back(line, row);
-        }
-        std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : a.second->x < b.second->x;
-        });
         HWND previous = HWND_TOP;
-        for (const auto& entry : lines) {
-            HWND control = WidgetById(entry.second->id);
+        for (const WidgetRow* row : ReadingOrder(std::move(rows))) {
+            HWND control = WidgetById(row->id);
             // A group box frames others: it stays beneath them, out of the walk.
-            if (entry.second->kind == WidgetKind::GroupBox) {
+            if (row->kind == WidgetKind::GroupBox) {
                 SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                 continue;
