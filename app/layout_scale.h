@@ -16,8 +16,7 @@ struct CharCell {
 };
 
 // The letters whose mean advance is a font's average character width.
-inline constexpr const char* CELL_LETTERS =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+inline constexpr const char* CELL_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 inline constexpr int CELL_LETTER_COUNT = 52;
 
 // The design font's cell, as the front ends measure it: Verdana 8 points at 96 pixels to the inch
