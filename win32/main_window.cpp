@@ -15,6 +15,7 @@
 #include "app/reading_order.h"
 #include "app/texts.h"
 #include "ui/widget_ops.h"
+#include "ui/win32/line_field.h"
 #include "ui/win32/ole_transfer.h"
 #include "ui/win32/services.h"
 #include "ui/win32/text.h"
@@ -190,6 +191,11 @@ HWND CreateControl(const WidgetRow& row, HWND page) {
     }
     if (row.kind == WidgetKind::TextField) {
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+        if ((row.style & ReadOnly) == 0) {
+            const WidgetId id = row.id;
+            WeighFieldInput(control,
+                            [id] { DispatchWidgetEvent(id, WidgetEventType::TextRefused); });
+        }
     }
     if (row.kind == WidgetKind::DropDown) {
         for (const char* entry : ALGORITHM_ENTRIES) {

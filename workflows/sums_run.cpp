@@ -10,6 +10,7 @@
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/sums_line.h"
+#include "workflows/transfer.h"
 
 struct SumsRun::Shared {
     std::weak_ptr<SumsRun> run;
@@ -271,8 +272,9 @@ int SumsRun::ProgressPercent() const {
 std::u16string SumsRun::CopyText(bool failuresOnly) const {
     std::u16string text;
     for (const std::size_t i : Shown(failuresOnly))
-        text += rows_[i].file + u"\t" + rows_[i].algorithm + u"\t" + rows_[i].result + u"\n";
-    text += summary_ + u"\n";
+        text += rows_[i].file + u"\t" + rows_[i].algorithm + u"\t" + rows_[i].result +
+                PLATFORM_LINE_END;
+    text += summary_ + PLATFORM_LINE_END;
     return text;
 }
 

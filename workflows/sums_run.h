@@ -51,7 +51,7 @@ class SumsRun final : public ResultsSource {
     std::u16string ProgressText() const override;
     int ProgressPercent() const override;
     // The rows shown, as text: a line of file, algorithm and result separated by tabs per row,
-    // then the summary.
+    // then the summary; each line ended as the platform's other applications expect.
     std::u16string CopyText(bool failuresOnly) const;
     // Puts CopyText on the clipboard.
     void CopyResults(bool failuresOnly) const override;

@@ -1,63 +1,252 @@
 // The sums results window and the sums-file creation prompt over Win32. The window is a plain
-// top-level window: the run's progress and summary, its rows as text (failures first), "Stop",
-// "Copy Results" and a "Failures only" box. Its state stays in the run; the window only shows it.
+// top-level window owned by the main window: the run's progress text (its summary once it
+// ended), a progress bar while it runs, its rows as text (failures first), "Failures only",
+// "Copy Results" and "Stop". Its state stays in the run; the window only shows it. Every size is
+// made from the font it shows, the main window's own, so that text is never cut at a larger
+// font or screen resolution.
 #include "ui/results_view.h"
 #include "ui/sums_dialog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <windows.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 
+#include "ui/win32/results_window.h"
+#include "ui/win32/services.h"
 #include "ui/win32/text.h"
 #include "ui/win32/widget_registry.h"
 
 namespace {
 
-constexpr wchar_t RESULTS_CLASS[] = L"OrvaneSumsResults";
-constexpr int ID_STOP = 101;
-constexpr int ID_COPY = 102;
-constexpr int ID_FAILURES = 103;
+// The dialog base units of a font: its average character's width (over the Latin letters, as
+// the edit control counts a tab stop) and its height. One horizontal dialog unit is a quarter of
+// the width, one vertical unit an eighth of the height.
+struct BaseUnits {
+    int x = 6;
+    int y = 13;
+};
 
-// One open results window: the run it shows and its controls.
+// One open results window: the run it shows, its controls and the font they show.
 struct ResultsWindow {
     std::shared_ptr<ResultsSource> source;
     HWND window = nullptr;
+    HWND head = nullptr;
     HWND progress = nullptr;
     HWND rows = nullptr;
-    HWND stop = nullptr;
-    HWND copy = nullptr;
     HWND failures = nullptr;
+    HWND copy = nullptr;
+    HWND stop = nullptr;
+    LOGFONTW face = {};
+    HFONT font = nullptr;
+    BaseUnits units;
+    std::wstring shownRows; // the rows' text last shown, so that an unchanged one is kept as is
+    bool shownRunning = false;
+    // The widest result and algorithm among the rows measured so far, in pixels.
+    std::size_t measuredRows = 0;
+    int resultWidth = 0;
+    int algorithmWidth = 0;
+
+    ~ResultsWindow() {
+        if (font != nullptr)
+            DeleteObject(font);
+    }
 };
+
+int DluX(const BaseUnits& units, int dlu) {
+    return MulDiv(dlu, units.x, 4);
+}
+int DluY(const BaseUnits& units, int dlu) {
+    return MulDiv(dlu, units.y, 8);
+}
+
+BaseUnits Measure(HWND window, HFONT font) {
+    BaseUnits units;
+    HDC dc = GetDC(window);
+    if (dc == nullptr)
+        return units;
+    HGDIOBJ old = SelectObject(dc, font);
+    static const wchar_t LETTERS[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE extent = {};
+    TEXTMETRICW metrics = {};
+    if (GetTextExtentPoint32W(dc, LETTERS, 52, &extent) && GetTextMetricsW(dc, &metrics)) {
+        units.x = std::max(1, int((extent.cx / 26 + 1) / 2));
+        units.y = std::max(1, int(metrics.tmHeight));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return units;
+}
+
+int TextWidth(const ResultsWindow& shown, const std::wstring& text) {
+    HDC dc = GetDC(shown.window);
+    if (dc == nullptr)
+        return 0;
+    HGDIOBJ old = SelectObject(dc, shown.font);
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(shown.window, dc);
+    return int(extent.cx);
+}
+
+std::wstring ControlText(HWND control) {
+    std::wstring text(std::size_t(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(control, text.data(), int(text.size()))));
+    return text;
+}
+
+// A push button as wide as its caption needs, at least the usual 50 dialog units.
+int ButtonWidth(const ResultsWindow& shown, HWND button) {
+    return std::max(DluX(shown.units, 50),
+                    TextWidth(shown, ControlText(button)) + DluX(shown.units, 10));
+}
+
+int CheckBoxWidth(const ResultsWindow& shown, HWND box) {
+    return GetSystemMetrics(SM_CXMENUCHECK) + DluX(shown.units, 4) +
+           TextWidth(shown, ControlText(box)) + DluX(shown.units, 2);
+}
+
+// The font the window shows: the main window's, as its text fields show it, copied so that the
+// window keeps it whatever the main window does with its own; the system's message font when
+// there is no main window.
+LOGFONTW WindowFace() {
+    LOGFONTW face = {};
+    HWND field = WidgetById(StringCreateFile);
+    HFONT shown = field != nullptr ? HFONT(SendMessageW(field, WM_GETFONT, 0, 0)) : nullptr;
+    if (shown == nullptr || GetObjectW(shown, sizeof(face), &face) == 0) {
+        NONCLIENTMETRICSW metrics = {};
+        metrics.cbSize = sizeof(metrics);
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+        face = metrics.lfMessageFont;
+    }
+    return face;
+}
+
+void ApplyFont(ResultsWindow& shown) {
+    HFONT old = shown.font;
+    shown.font = CreateFontIndirectW(&shown.face);
+    shown.units = Measure(shown.window, shown.font);
+    for (HWND control : {shown.head, shown.rows, shown.failures, shown.copy, shown.stop})
+        SendMessageW(control, WM_SETFONT, WPARAM(shown.font), FALSE);
+    if (old != nullptr)
+        DeleteObject(old);
+    shown.measuredRows = 0;
+    shown.resultWidth = 0;
+    shown.algorithmWidth = 0;
+    shown.shownRows.clear();
+}
+
+void LayOut(const ResultsWindow& shown) {
+    const BaseUnits& units = shown.units;
+    RECT area;
+    GetClientRect(shown.window, &area);
+    const int left = DluX(units, 7);
+    const int right = area.right - DluX(units, 7);
+    const int width = std::max(0, right - left);
+    const int gap = DluY(units, 4);
+    int y = DluY(units, 7);
+    const int bottom = area.bottom - DluY(units, 7);
+    const int buttonHeight = DluY(units, 14);
+    const int buttonTop = bottom - buttonHeight;
+
+    MoveWindow(shown.head, left, y, width, units.y, TRUE);
+    y += units.y + gap;
+    int rowsBottom = buttonTop - gap;
+    if (shown.shownRunning) {
+        const int barHeight = DluY(units, 8);
+        MoveWindow(shown.progress, left, rowsBottom - barHeight, width, barHeight, TRUE);
+        rowsBottom -= barHeight + gap;
+    }
+    MoveWindow(shown.rows, left, y, width, std::max(0, rowsBottom - y), TRUE);
+
+    const int checkHeight = DluY(units, 10);
+    MoveWindow(shown.failures, left, buttonTop + (buttonHeight - checkHeight) / 2,
+               CheckBoxWidth(shown, shown.failures), checkHeight, TRUE);
+    const int stopWidth = ButtonWidth(shown, shown.stop);
+    const int copyWidth = ButtonWidth(shown, shown.copy);
+    MoveWindow(shown.stop, right - stopWidth, buttonTop, stopWidth, buttonHeight, TRUE);
+    MoveWindow(shown.copy, right - stopWidth - DluX(units, 4) - copyWidth, buttonTop, copyWidth,
+               buttonHeight, TRUE);
+}
+
+// The smallest inner area: the buttons side by side beside the box, and a few rows.
+SIZE LeastInnerSize(const ResultsWindow& shown) {
+    const BaseUnits& units = shown.units;
+    const int width = DluX(units, 7 + 7 + 4 + 4) + CheckBoxWidth(shown, shown.failures) +
+                      ButtonWidth(shown, shown.copy) + ButtonWidth(shown, shown.stop);
+    const int height =
+        DluY(units, 7 + 4 + 8 + 4 + 4 + 14 + 7) + units.y * 5 + GetSystemMetrics(SM_CYHSCROLL);
+    return {width, height};
+}
+
+SIZE OuterSize(HWND window, SIZE inner) {
+    RECT frame = {0, 0, inner.cx, inner.cy};
+    AdjustWindowRectEx(&frame, DWORD(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongW(window, GWL_EXSTYLE)));
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
 
 bool FailuresOnly(const ResultsWindow& shown) {
     return SendMessageW(shown.failures, BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
+// The rows' columns line up at tab stops after the widest result and algorithm so far.
+void SetTabStops(ResultsWindow& shown) {
+    const std::vector<ResultRow>& rows = shown.source->Rows();
+    if (shown.measuredRows == rows.size())
+        return;
+    for (std::size_t i = shown.measuredRows; i < rows.size(); ++i) {
+        shown.resultWidth = std::max(shown.resultWidth, TextWidth(shown, ToWide(rows[i].result)));
+        shown.algorithmWidth =
+            std::max(shown.algorithmWidth, TextWidth(shown, ToWide(rows[i].algorithm)));
+    }
+    shown.measuredRows = rows.size();
+    const int space = 2 * shown.units.x;
+    const auto dialogUnits = [&](int pixels) {
+        return (pixels * 4 + shown.units.x - 1) / shown.units.x;
+    };
+    INT stops[2] = {dialogUnits(shown.resultWidth + space),
+                    dialogUnits(shown.resultWidth + space + shown.algorithmWidth + space)};
+    SendMessageW(shown.rows, EM_SETTABSTOPS, 2, LPARAM(stops));
+    shown.shownRows.clear(); // shown again at the new stops
+}
+
 void ShowRun(ResultsWindow& shown) {
     const ResultsSource& source = *shown.source;
-    const std::u16string head = source.Running() ? source.ProgressText() : source.Summary();
-    SetWindowTextW(shown.progress, ToWide(head).c_str());
+    const bool running = source.Running();
+    const std::u16string head = running ? source.ProgressText() : source.Summary();
+    SetWindowTextW(shown.head, ToWide(head).c_str());
+    SendMessageW(shown.progress, PBM_SETPOS, WPARAM(running ? source.ProgressPercent() : 0), 0);
+    if (running != shown.shownRunning) {
+        shown.shownRunning = running;
+        ShowWindow(shown.progress, running ? SW_SHOWNA : SW_HIDE);
+        LayOut(shown);
+    }
+
+    SetTabStops(shown);
     std::u16string text;
     const std::vector<ResultRow>& rows = source.Rows();
     for (std::size_t index : source.Shown(FailuresOnly(shown))) {
         const ResultRow& row = rows[index];
         text += row.result + u"\t" + row.algorithm + u"\t" + row.file + u"\r\n";
     }
-    SetWindowTextW(shown.rows, ToWide(text).c_str());
-    EnableWindow(shown.stop, source.Running());
-}
+    std::wstring wide = ToWide(text);
+    if (wide != shown.shownRows) {
+        // New rows keep the place the user scrolled to.
+        const LRESULT top = SendMessageW(shown.rows, EM_GETFIRSTVISIBLELINE, 0, 0);
+        SetWindowTextW(shown.rows, wide.c_str());
+        SendMessageW(shown.rows, EM_LINESCROLL, 0, top);
+        shown.shownRows = std::move(wide);
+    }
 
-void LayOut(const ResultsWindow& shown) {
-    RECT area;
-    GetClientRect(shown.window, &area);
-    const int width = area.right - 16;
-    MoveWindow(shown.progress, 8, 8, width, 20, TRUE);
-    MoveWindow(shown.rows, 8, 32, width, area.bottom - 32 - 40, TRUE);
-    MoveWindow(shown.stop, 8, area.bottom - 32, 90, 24, TRUE);
-    MoveWindow(shown.copy, 106, area.bottom - 32, 110, 24, TRUE);
-    MoveWindow(shown.failures, 224, area.bottom - 32, 140, 24, TRUE);
+    // A Stop button that goes grey gives the keyboard's focus to the rows.
+    if (!running && GetFocus() == shown.stop)
+        SetFocus(shown.rows);
+    EnableWindow(shown.stop, running);
 }
 
 LRESULT CALLBACK ResultsProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -67,18 +256,49 @@ LRESULT CALLBACK ResultsProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         if (shown != nullptr)
             LayOut(*shown);
         return 0;
+    case WM_GETMINMAXINFO:
+        if (shown != nullptr) {
+            const SIZE least = OuterSize(window, LeastInnerSize(*shown));
+            auto* bounds = reinterpret_cast<MINMAXINFO*>(lparam);
+            bounds->ptMinTrackSize.x = least.cx;
+            bounds->ptMinTrackSize.y = least.cy;
+            return 0;
+        }
+        break;
+    case WM_DPICHANGED:
+        if (shown != nullptr) {
+            // The font grows with the screen's resolution, and every size with the font.
+            const UINT before = GetDpiForWindow(window);
+            const UINT after = HIWORD(wparam);
+            if (before != 0 && after != 0)
+                shown->face.lfHeight = MulDiv(shown->face.lfHeight, int(after), int(before));
+            ApplyFont(*shown);
+            const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            LayOut(*shown);
+            ShowRun(*shown);
+            return 0;
+        }
+        break;
     case WM_COMMAND:
         if (shown == nullptr)
             break;
         switch (LOWORD(wparam)) {
-        case ID_STOP:
-        case IDCANCEL: // Esc
+        case RESULTS_STOP:
             shown->source->Cancel();
             return 0;
-        case ID_COPY:
+        case IDCANCEL: // Esc stops a run that goes on, and closes the window once it ended
+            if (shown->source->Running())
+                shown->source->Cancel();
+            else
+                PostMessageW(window, WM_CLOSE, 0, 0);
+            return 0;
+        case RESULTS_COPY:
             shown->source->CopyResults(FailuresOnly(*shown));
             return 0;
-        case ID_FAILURES:
+        case RESULTS_FAILURES:
             ShowRun(*shown);
             return 0;
         }
@@ -96,47 +316,83 @@ LRESULT CALLBACK ResultsProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
-HWND Control(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int id) {
-    HWND control = CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(control, WM_SETFONT, WPARAM(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    return control;
+// The rows are read, never written: the keys that move between the window's controls (Tab,
+// Shift+Tab) and Esc are the window's. A multi-line edit control would keep Tab, so that the
+// keyboard could not leave it, and answer Esc by closing its parent, a run still going on.
+LRESULT CALLBACK RowsProc(HWND rows, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                          DWORD_PTR) {
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DefSubclassProc(rows, message, wparam, lparam) &
+               ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(rows, RowsProc, 0);
+        break;
+    }
+    return DefSubclassProc(rows, message, wparam, lparam);
+}
+
+HWND Control(HWND parent, const wchar_t* kind, const wchar_t* text, DWORD style, int id,
+             DWORD exStyle = 0) {
+    return CreateWindowExW(exStyle, kind, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 } // namespace
 
 void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
+    if (!source)
+        return;
     static const bool registered = [] {
         WNDCLASSW type = {};
         type.lpfnWndProc = ResultsProc;
         type.hInstance = GetModuleHandleW(nullptr);
         type.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         type.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        type.lpszClassName = RESULTS_CLASS;
+        type.lpszClassName = RESULTS_WINDOW_CLASS;
         return RegisterClassW(&type) != 0;
     }();
     if (!registered)
         return;
-    auto* shown = new ResultsWindow{std::move(source)};
-    shown->window = CreateWindowExW(0, RESULTS_CLASS, ToWide(shown->source->Title()).c_str(),
-                                    WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                    640, 420, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    auto* shown = new ResultsWindow();
+    shown->source = std::move(source);
+    // Owned by the main window: above it, and closed with it, which stops the run.
+    shown->window =
+        CreateWindowExW(0, RESULTS_WINDOW_CLASS, ToWide(shown->source->Title()).c_str(),
+                        WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, MainWindowHandle(),
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (shown->window == nullptr) {
         delete shown;
         return;
     }
     HWND window = shown->window;
-    shown->progress = Control(window, L"STATIC", L"", SS_LEFTNOWORDWRAP, 0);
+    shown->head = Control(window, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, RESULTS_HEAD);
     shown->rows = Control(window, L"EDIT", L"",
-                          WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                              ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_TABSTOP,
-                          0);
-    shown->stop = Control(window, L"BUTTON", L"Stop", BS_PUSHBUTTON | WS_TABSTOP, ID_STOP);
-    shown->copy = Control(window, L"BUTTON", L"Copy Results", BS_PUSHBUTTON | WS_TABSTOP, ID_COPY);
-    shown->failures =
-        Control(window, L"BUTTON", L"Failures only", BS_AUTOCHECKBOX | WS_TABSTOP, ID_FAILURES);
+                          WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+                              ES_AUTOHSCROLL | WS_TABSTOP,
+                          RESULTS_ROWS, WS_EX_CLIENTEDGE);
+    SetWindowSubclass(shown->rows, RowsProc, 0, 0);
+    shown->progress = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, window,
+                                      reinterpret_cast<HMENU>(INT_PTR(RESULTS_PROGRESS)),
+                                      GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(shown->progress, PBM_SETRANGE32, 0, 100);
+    shown->failures = Control(window, L"BUTTON", L"Failures only", BS_AUTOCHECKBOX | WS_TABSTOP,
+                              RESULTS_FAILURES);
+    shown->copy =
+        Control(window, L"BUTTON", L"Copy Results", BS_PUSHBUTTON | WS_TABSTOP, RESULTS_COPY);
+    shown->stop = Control(window, L"BUTTON", L"Stop", BS_PUSHBUTTON | WS_TABSTOP, RESULTS_STOP);
+    SetAccessibleName(shown->rows, u"Results");
+    SetAccessibleName(shown->progress, u"Progress");
+    shown->face = WindowFace();
+    ApplyFont(*shown);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shown));
+    // About 100 average characters by 30 lines, never below the least size.
+    const SIZE least = LeastInnerSize(*shown);
+    const SIZE outer = OuterSize(window, {std::max<LONG>(least.cx, DluX(shown->units, 420)),
+                                          std::max<LONG>(least.cy, DluY(shown->units, 250))});
+    SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     LayOut(*shown);
     // The run calls back on this thread; the window may be gone by then.
     shown->source->Start([window] {
@@ -145,6 +401,8 @@ void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
             ShowRun(*open);
     });
     ShowRun(*shown);
+    ShowWindow(window, SW_SHOW);
+    SetFocus(shown->rows);
 }
 
 // The creation prompt: the files to sum from the system's open dialog (several may be chosen),
@@ -157,7 +415,8 @@ bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = DWORD(buffer.size());
     dialog.lpstrTitle = L"Create Sums File";
-    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                   OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_DONTADDTORECENT;
     if (!GetOpenFileNameW(&dialog))
         return false;
     // One name, or a folder followed by the names chosen in it, each ended by a null.

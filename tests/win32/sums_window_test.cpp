@@ -1,0 +1,467 @@
+// The Win32 program's sums-file windows and its text fields, through the real main window under
+// the event loop's own message handling: the single-line fields refuse, whole, text that would
+// make them longer than they hold; the results window of a sums-file check shows its rows
+// (failures first), its summary, failures alone, copies, stops and closes with Esc, and is laid
+// out from its font; Create Sums File writes what the program's own --check verifies.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include "digest/file_io_test_hook.h"
+#include "ui/field_text.h"
+#include "ui/widget_ops.h"
+#include "ui/win32/results_window.h"
+#include "ui/win32/widget_registry.h"
+#include "win32/main_window.h"
+#include "win32/startup.h"
+#include "workflows/field_refusal.h"
+#include "workflows/sums_actions.h"
+
+namespace {
+
+// ---- Driving the window ----------------------------------------------------------------------
+
+template <typename Done> bool PumpUntil(Done done, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            HandleMessage(message);
+        }
+        Sleep(2);
+    }
+    return done();
+}
+
+void Pump(double seconds) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 1);
+}
+
+std::wstring WindowText(HWND window) {
+    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+    return text;
+}
+
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t c : text)
+        narrow += c < 0x80 ? char(c) : '?';
+    return narrow;
+}
+std::string Narrow(const std::u16string& text) {
+    return Narrow(std::wstring(text.begin(), text.end()));
+}
+
+void Command(CommandId item) {
+    SendMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(COMMAND_CONTROL_BASE + item, 0), 0);
+}
+
+// Answers the next dialog titled `title` of this process from another thread, while the
+// handler that opened it waits in the dialog's own loop: `fill` runs on the dialog first (a file
+// name typed), then the dialog gets `button`. Keeps the text a message box showed.
+class DialogAnswer {
+  public:
+    DialogAnswer(std::wstring title, int button, std::function<void(HWND)> fill = {})
+        : title_(std::move(title)), button_(button), fill_(std::move(fill)),
+          thread_([this] { Run(); }) {}
+    ~DialogAnswer() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool Answered() const { return answered_; }
+    std::wstring Text() {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return text_;
+    }
+
+  private:
+    void Run() {
+        for (int i = 0; i < 3000 && !stop_ && !answered_; ++i) {
+            HWND box = FindWindowW(L"#32770", title_.c_str());
+            if (box != nullptr && IsWindowVisible(box)) {
+                Sleep(200); // the dialog has filled its folder view
+                wchar_t text[4096] = {};
+                GetDlgItemTextW(box, 0xFFFF, text, int(std::size(text)));
+                {
+                    const std::lock_guard<std::mutex> lock(lock_);
+                    text_ = text;
+                }
+                if (fill_)
+                    fill_(box);
+                PostMessageW(box, WM_COMMAND, button_, 0);
+                answered_ = true;
+                return;
+            }
+            Sleep(10);
+        }
+    }
+
+    std::wstring title_;
+    int button_;
+    std::function<void(HWND)> fill_;
+    std::mutex lock_;
+    std::wstring text_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> answered_{false};
+    std::thread thread_;
+};
+
+// Types `name` into an open-file dialog's file name box (a combo box in the Explorer-style
+// dialog, an edit box in the older one).
+void TypeFileName(HWND dialog, const std::wstring& name) {
+    for (int id : {0x47C /* cmb13 */, 0x480 /* edt1 */})
+        SendDlgItemMessageW(dialog, id, WM_SETTEXT, 0, LPARAM(name.c_str()));
+}
+
+// A fresh folder in the temporary folder; removed with the object.
+class TempFolder {
+  public:
+    explicit TempFolder(const wchar_t* name) {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::filesystem::path(temp) / name;
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::filesystem::path Write(const std::wstring& name, const std::string& bytes) const {
+        const std::filesystem::path file = path_ / name;
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+        return file;
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+const std::string ABC_SHA256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+// ---- Single-line fields ------------------------------------------------------------------------
+
+const std::u16string REFUSED = FieldTextRefusedText();
+
+enum class Route { Paste, CtrlV, ShiftInsert, Type };
+
+// `head`, `count` times `unit`, then `tail`.
+std::u16string Repeated(std::u16string head, std::size_t count, char16_t unit,
+                        std::u16string_view tail = {}) {
+    head.append(count, unit);
+    head.append(tail);
+    return head;
+}
+
+// What the user does to a field, as the control receives it.
+void Enter(HWND field, Route route, const std::u16string& text) {
+    switch (route) {
+    case Route::Paste: // the context menu's Paste and programs that paste send this
+        SetClipboardText(text);
+        SendMessageW(field, WM_PASTE, 0, 0);
+        return;
+    case Route::CtrlV:
+        SetClipboardText(text);
+        SendMessageW(field, WM_CHAR, 0x16, 0);
+        return;
+    case Route::ShiftInsert: {
+        SetClipboardText(text);
+        BYTE keys[256] = {};
+        GetKeyboardState(keys);
+        const BYTE shift = keys[VK_SHIFT];
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(field, WM_KEYDOWN, VK_INSERT, 0);
+        keys[VK_SHIFT] = shift;
+        SetKeyboardState(keys);
+        return;
+    }
+    case Route::Type:
+        for (char16_t unit : text)
+            SendMessageW(field, WM_CHAR, WPARAM(unit), 1);
+        return;
+    }
+}
+
+TEST(Win32Fields, RefuseWholeWhatWouldMakeThemLongerThanTheyHold) {
+    const std::size_t limit = FIELD_TEXT_LIMIT;
+    const std::u16string full(limit, u'f');
+    struct Case {
+        const char* what;
+        WidgetId field;
+        std::u16string before;
+        int selectFrom, selectTo; // -1: the caret at the end
+        Route route;
+        std::u16string added;
+        bool taken;
+        std::u16string after; // when taken
+    };
+    const Case cases[] = {
+        {"one over the limit, pasted", StringExpected, u"", -1, -1, Route::Paste,
+         std::u16string(limit + 1, u'x'), false, u""},
+        {"exactly the limit, pasted", StringExpected, u"", -1, -1, Route::Paste,
+         std::u16string(limit, u'x'), true, std::u16string(limit, u'x')},
+        {"beside a text, one over", StringExpected, u"abc", -1, -1, Route::Paste,
+         std::u16string(limit - 2, u'x'), false, u""},
+        {"over a selection that goes", StringExpected, u"0123456789", 0, 10, Route::Paste,
+         std::u16string(limit, u'x'), true, std::u16string(limit, u'x')},
+        {"over part of it", StringExpected, u"0123456789", 2, 5, Route::Paste,
+         std::u16string(limit - 7, u'x'), true, Repeated(u"01", limit - 7, u'x', u"56789")},
+        {"Ctrl+V, one over", StringExpected, u"ab", -1, -1, Route::CtrlV,
+         std::u16string(limit - 1, u'x'), false, u""},
+        {"Shift+Insert, one over", StringExpected, u"ab", -1, -1, Route::ShiftInsert,
+         std::u16string(limit - 1, u'x'), false, u""},
+        {"Shift+Insert, fits", StringExpected, u"ab", -1, -1, Route::ShiftInsert, u"cd", true,
+         u"abcd"},
+        {"typed into a full field", StringExpected, full, -1, -1, Route::Type, u"x", false, u""},
+        {"typed over a selected character", StringExpected, full, 0, 1, Route::Type, u"x", true,
+         Repeated(u"x", limit - 1, u'f')},
+        {"a character above U+FFFF, one unit short", StringExpected, full.substr(1), -1, -1,
+         Route::Type, u"\U0001F600", false, u""},
+        {"the Create tab's file", StringCreateFile, u"a.txt", -1, -1, Route::Paste,
+         std::u16string(limit, u'x'), false, u""},
+        {"the Check tab's file", StringCheckFile, u"", -1, -1, Route::CtrlV,
+         std::u16string(limit + 1, u'x'), false, u""},
+    };
+    for (const Case& c : cases) {
+        HWND field = WidgetById(c.field);
+        SetWidgetText(c.field, c.before);
+        const int end = int(c.before.size());
+        SendMessageW(field, EM_SETSEL, c.selectFrom < 0 ? end : c.selectFrom,
+                     c.selectTo < 0 ? end : c.selectTo);
+        SetStatusText(u"");
+        Enter(field, c.route, c.added);
+        Pump(0.05);
+        const std::u16string shown = GetWidgetText(c.field);
+        EXPECT_EQ(shown.size(), (c.taken ? c.after : c.before).size()) << c.what;
+        EXPECT_TRUE(shown == (c.taken ? c.after : c.before)) << c.what;
+        EXPECT_EQ(GetStatusText() == REFUSED, !c.taken)
+            << c.what << ": status \"" << Narrow(GetStatusText()) << "\"";
+    }
+    // The program's own writes are not weighed.
+    HWND expected = WidgetById(StringExpected);
+    SetWidgetText(StringExpected, u"");
+    SetStatusText(u"");
+    const std::wstring long_text(limit + 10, L'p');
+    SendMessageW(expected, EM_REPLACESEL, FALSE, LPARAM(long_text.c_str()));
+    EXPECT_EQ(GetWidgetText(StringExpected).size(), limit + 10);
+    EXPECT_EQ(GetStatusText(), u"");
+    SetWidgetText(StringExpected, u"");
+    SetWidgetText(StringCreateFile, u"");
+    SetWidgetText(StringCheckFile, u"");
+}
+
+// ---- The results window of a sums-file check ---------------------------------------------------
+
+HWND ResultsWindowHandle() {
+    return FindWindowW(RESULTS_WINDOW_CLASS, nullptr);
+}
+
+HWND Part(HWND window, int id) {
+    return GetDlgItem(window, id);
+}
+
+bool RunEnded(HWND window) {
+    return !IsWindowEnabled(Part(window, RESULTS_STOP));
+}
+
+// a.txt as listed, b.txt changed since, c.txt gone, and a line that is no checksum line.
+std::filesystem::path MakeSums(const TempFolder& folder) {
+    folder.Write(L"a.txt", "abc");
+    folder.Write(L"b.txt", "abd");
+    return folder.Write(L"SHA256SUMS", ABC_SHA256 + "  a.txt\n" + ABC_SHA256 + "  b.txt\n" +
+                                           ABC_SHA256 + "  c.txt\nnot a checksum line\n");
+}
+
+void CloseResultsWindows() {
+    while (HWND window = ResultsWindowHandle()) {
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        Pump(0.05);
+    }
+}
+
+// Every control inside the window, side by side without overlap, and each caption as wide as
+// the control's font draws it fits its control.
+void ExpectLaidOut(HWND window) {
+    RECT area;
+    GetClientRect(window, &area);
+    HFONT field_font = HFONT(SendMessageW(WidgetById(StringCreateFile), WM_GETFONT, 0, 0));
+    LOGFONTW main_face = {};
+    GetObjectW(field_font, sizeof(main_face), &main_face);
+    std::vector<RECT> places;
+    for (int id : {RESULTS_HEAD, RESULTS_ROWS, RESULTS_FAILURES, RESULTS_COPY, RESULTS_STOP}) {
+        HWND control = Part(window, id);
+        RECT place;
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+        EXPECT_GE(place.left, 0) << id;
+        EXPECT_GE(place.top, 0) << id;
+        EXPECT_LE(place.right, area.right) << id;
+        EXPECT_LE(place.bottom, area.bottom) << id;
+        for (const RECT& other : places) {
+            RECT both;
+            EXPECT_FALSE(IntersectRect(&both, &place, &other)) << id << " overlaps another";
+        }
+        places.push_back(place);
+        // The main window's font, not the system's.
+        HFONT font = HFONT(SendMessageW(control, WM_GETFONT, 0, 0));
+        LOGFONTW face = {};
+        ASSERT_NE(GetObjectW(font, sizeof(face), &face), 0) << id << " has no font of its own";
+        EXPECT_EQ(std::wstring(face.lfFaceName), std::wstring(main_face.lfFaceName)) << id;
+        EXPECT_EQ(face.lfHeight, main_face.lfHeight) << id;
+        if (id == RESULTS_ROWS)
+            continue;
+        HDC dc = GetDC(control);
+        HGDIOBJ old = SelectObject(dc, font);
+        const std::wstring caption = WindowText(control);
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &extent);
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        const int room = place.right - place.left -
+                         (id == RESULTS_FAILURES ? GetSystemMetrics(SM_CXMENUCHECK) : 0);
+        EXPECT_LE(extent.cx, room) << Narrow(caption) << " is cut";
+        EXPECT_LE(metrics.tmHeight, place.bottom - place.top) << Narrow(caption) << " is cut";
+    }
+}
+
+class Win32ResultsWindow : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        digest_io_set_test_hook({});
+        CloseResultsWindows();
+    }
+};
+
+TEST_F(Win32ResultsWindow, VerifySumsFileShowsRowsSummaryFailuresAndCopies) {
+    const TempFolder folder(L"orvane sums verify");
+    const std::filesystem::path sums = MakeSums(folder);
+    {
+        const DialogAnswer answer(L"Open", IDOK,
+                                  [&](HWND dialog) { TypeFileName(dialog, sums.wstring()); });
+        Command(MenuVerifySums);
+        ASSERT_TRUE(answer.Answered()) << "no open-file dialog came";
+    }
+    HWND window = ResultsWindowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }));
+    Pump(0.1);
+    // Not modal: the main window stays usable.
+    EXPECT_TRUE(IsWindowEnabled(MainWindow()));
+    EXPECT_EQ(GetWindow(window, GW_OWNER), MainWindow());
+    EXPECT_EQ(WindowText(window), L"SHA256SUMS");
+    EXPECT_EQ(WindowText(Part(window, RESULTS_HEAD)), L"1 OK, 1 failed, 1 missing, 1 bad line");
+    EXPECT_FALSE(IsWindowVisible(Part(window, RESULTS_PROGRESS)));
+    // Failures first, in the list's order, then the rest.
+    EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"FAILED\tSHA-256\tb.txt\r\n"
+                                                      L"MISSING\tSHA-256\tc.txt\r\n"
+                                                      L"BAD LINE 4\t\t\r\n"
+                                                      L"OK\tSHA-256\ta.txt\r\n");
+    ExpectLaidOut(window);
+
+    SendMessageW(Part(window, RESULTS_FAILURES), BM_CLICK, 0, 0);
+    EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"FAILED\tSHA-256\tb.txt\r\n"
+                                                      L"MISSING\tSHA-256\tc.txt\r\n"
+                                                      L"BAD LINE 4\t\t\r\n");
+    SendMessageW(Part(window, RESULTS_COPY), BM_CLICK, 0, 0);
+    // Windows' own line ends, as every text the program puts on the clipboard there.
+    EXPECT_EQ(GetClipboardText(), u"b.txt\tSHA-256\tFAILED\r\n"
+                                  u"c.txt\tSHA-256\tMISSING\r\n"
+                                  u"\t\tBAD LINE 4\r\n"
+                                  u"1 OK, 1 failed, 1 missing, 1 bad line\r\n");
+
+    // Tab leaves the rows for the next control.
+    SetFocus(Part(window, RESULTS_ROWS));
+    PostMessageW(Part(window, RESULTS_ROWS), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Part(window, RESULTS_FAILURES); }, 2));
+
+    // Esc closes a window whose run has ended.
+    PostMessageW(Part(window, RESULTS_ROWS), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(PumpUntil([] { return ResultsWindowHandle() == nullptr; }, 5));
+}
+
+// Stop, and Esc while the run goes on, cancel what was not checked yet and leave the window open.
+TEST_F(Win32ResultsWindow, StopAndEscCancelWhatIsNotCheckedYet) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Stop");
+        const TempFolder folder(L"orvane sums stop");
+        const std::filesystem::path sums = MakeSums(folder);
+        // Every read waits until the test lets it go: the files in hand are finished, and what
+        // was not started by then never is.
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reading = false;
+        bool release = false;
+        digest_io_set_test_hook([&](DigestIoTestPoint point) {
+            if (point != DIGEST_IO_BEFORE_READ)
+                return;
+            std::unique_lock lock(mutex);
+            reading = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        });
+        ASSERT_TRUE(CheckDroppedSumsFile(sums));
+        HWND window = ResultsWindowHandle();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(PumpUntil([&] {
+            std::lock_guard lock(mutex);
+            return reading;
+        }));
+        Pump(0.2); // a progress report reaches the window
+        EXPECT_TRUE(IsWindowEnabled(Part(window, RESULTS_STOP)));
+        EXPECT_TRUE(IsWindowVisible(Part(window, RESULTS_PROGRESS)));
+        EXPECT_EQ(WindowText(Part(window, RESULTS_HEAD)).rfind(L"Checking: ", 0), 0u)
+            << Narrow(WindowText(Part(window, RESULTS_HEAD)));
+        ExpectLaidOut(window);
+        if (escape) {
+            PostMessageW(Part(window, RESULTS_ROWS), WM_KEYDOWN, VK_ESCAPE, 0);
+            Pump(0.1);
+        } else {
+            SendMessageW(Part(window, RESULTS_STOP), BM_CLICK, 0, 0);
+        }
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }));
+        EXPECT_EQ(ResultsWindowHandle(), window) << "the window stays open";
+        const std::wstring summary = WindowText(Part(window, RESULTS_HEAD));
+        EXPECT_NE(summary.find(L"not checked"), std::wstring::npos) << Narrow(summary);
+        EXPECT_NE(WindowText(Part(window, RESULTS_ROWS)).find(L"NOT CHECKED"), std::wstring::npos);
+        EXPECT_FALSE(IsWindowVisible(Part(window, RESULTS_PROGRESS)));
+        digest_io_set_test_hook({});
+        CloseResultsWindows();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    StartProgram(std::filesystem::path(), false);
+    Pump(0.5);
+    return RUN_ALL_TESTS();
+}
