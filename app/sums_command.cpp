@@ -41,7 +41,7 @@ int RunCheckCommand(const char* program, const std::vector<std::string>& sumsFil
     for (const std::string& sumsFile : sumsFiles) {
         SumsList list;
         std::string error;
-        if (!ReadSumsFile(sumsFile, {}, &list, &error)) {
+        if (!ReadSumsFile(PathOfUtf8(sumsFile), {}, &list, &error)) {
             Print(err, me + sumsFile + ": " + error + "\n");
             status = 1;
             continue;
@@ -110,21 +110,20 @@ int RunSumsCommand(const char* program, const std::vector<VerifyAttempt>& algori
     std::vector<SumsWriteFile> list;
     int status = 0;
     for (const std::string& file : files) {
+        const std::filesystem::path given = PathOfUtf8(file);
         std::error_code error;
-        if (!std::filesystem::is_directory(std::filesystem::symlink_status(file, error))) {
-            list.push_back({file, file});
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(given, error))) {
+            list.push_back({given, file});
             continue;
         }
-        const SumsWritePlan plan = PlanSumsWrite({file}, file);
+        const SumsWritePlan plan = PlanSumsWrite({given}, given);
         for (const SumsWriteSkip& skip : plan.skipped)
-            Print(err, me + (std::filesystem::path(file) / skip.name).string() + ": " +
-                           skip.reason + "\n");
+            Print(err, me + Utf8OfPath(given / PathOfUtf8(skip.name)) + ": " + skip.reason + "\n");
         for (const SumsWriteFile& found : plan.files)
-            list.push_back(
-                {found.path,
-                 file == "."
-                     ? found.name
-                     : (std::filesystem::path(file) / found.name).lexically_normal().string()});
+            list.push_back({found.path,
+                            file == "."
+                                ? found.name
+                                : Utf8OfPath((given / PathOfUtf8(found.name)).lexically_normal())});
     }
     std::vector<BatchItem> items(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {

@@ -112,7 +112,7 @@ bool CheckDroppedSumsFile(const std::filesystem::path& file) {
     std::error_code code;
     if (!std::filesystem::is_regular_file(file, code))
         return false;
-    if (!IsSumsFileName(file.filename().string())) {
+    if (!IsSumsFileName(Utf8OfPath(file.filename()))) {
         const std::uintmax_t size = std::filesystem::file_size(file, code);
         if (code || size > SUMS_SNIFF_LIMIT)
             return false;

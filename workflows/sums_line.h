@@ -12,6 +12,7 @@
 // file.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,3 +108,8 @@ std::string SumsFileNameOf(const VerifyAttempt& attempt);
 // begins no valid sequence becomes U+FFFD).
 std::string Utf8Of(std::u16string_view text);
 std::u16string Utf16Of(std::string_view text);
+// A file name of a sums file, which is UTF-8, as a path, and a path as such a name: UTF-8 on
+// every system, byte for byte on Linux. (A path made from a plain std::string would read its
+// bytes in another encoding under Windows, and name another file.)
+std::filesystem::path PathOfUtf8(std::string_view name);
+std::string Utf8OfPath(const std::filesystem::path& path);

@@ -112,11 +112,11 @@ void RunCreate(SumsRun::Shared& shared) {
             out << made.texts[i];
             out.close();
             if (!out) {
-                rows.push_back({Utf16Of(output.string()), u"",
+                rows.push_back({Utf16Of(Utf8OfPath(output)), u"",
                                 u"CANNOT WRITE: " + Utf16Of(std::generic_category().message(errno)),
                                 true});
             } else {
-                summary += (i == 0 ? u" to " : u", ") + Utf16Of(output.filename().string());
+                summary += (i == 0 ? u" to " : u", ") + Utf16Of(Utf8OfPath(output.filename()));
             }
         }
         if (!made.unreadable.empty())

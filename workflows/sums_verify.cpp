@@ -27,7 +27,7 @@ std::string Upper(std::string_view text) {
 bool LeavesFolder(const std::string& name) {
     if (!name.empty() && name.front() == '/')
         return true;
-    const std::filesystem::path normal = std::filesystem::path(name).lexically_normal();
+    const std::filesystem::path normal = PathOfUtf8(name).lexically_normal();
     return !normal.empty() && *normal.begin() == "..";
 }
 
@@ -184,7 +184,7 @@ bool ReadSumsFile(const std::filesystem::path& file, const std::filesystem::path
         *error = "read error";
         return false;
     }
-    *list = ReadSumsText(text.str(), file.filename().string(), base);
+    *list = ReadSumsText(text.str(), Utf8OfPath(file.filename()), base);
     return true;
 }
 
@@ -298,7 +298,7 @@ void VerifySums(const SumsList& list, const SumsDone& done, const BatchProgressR
         const SumsEntry& entry = list.entries[i];
         if (entry.bad)
             continue;
-        const std::filesystem::path name(entry.line.name);
+        const std::filesystem::path name = PathOfUtf8(entry.line.name);
         items[i].path = name.is_absolute() || list.base.empty() ? name : list.base / name;
         for (const VerifyAttempt& attempt : entry.attempts)
             items[i].requests.push_back({attempt.algorithm, attempt.bits});

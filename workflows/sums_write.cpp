@@ -14,7 +14,7 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
 
 std::string NameOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
     const std::filesystem::path relative = file.lexically_relative(folder);
-    return (relative.empty() ? file : relative).string();
+    return Utf8OfPath(relative.empty() ? file : relative);
 }
 
 } // namespace

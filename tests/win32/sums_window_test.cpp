@@ -3,6 +3,7 @@
 // make them longer than they hold; the results window of a sums-file check shows its rows
 // (failures first), its summary, failures alone, copies, stops and closes with Esc, and is laid
 // out from its font; Create Sums File writes what the program's own --check verifies.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,53 +76,67 @@ void Command(CommandId item) {
     SendMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(COMMAND_CONTROL_BASE + item, 0), 0);
 }
 
-// Answers the next dialog titled `title` of this process from another thread, while the
-// handler that opened it waits in the dialog's own loop: `fill` runs on the dialog first (a file
-// name typed), then the dialog gets `button`. Keeps the text a message box showed.
-class DialogAnswer {
+// Answers dialogs of this process one after the other from another thread, while the handler
+// that opened them waits in their own loops. Each step waits for a dialog titled `title` other
+// than the one answered before: `fill` runs on it first (a file name typed), then it gets
+// `button`. The text a message box showed is kept.
+struct DialogStep {
+    std::wstring title;
+    int button = IDOK;
+    std::function<void(HWND)> fill;
+};
+
+class DialogAnswers {
   public:
-    DialogAnswer(std::wstring title, int button, std::function<void(HWND)> fill = {})
-        : title_(std::move(title)), button_(button), fill_(std::move(fill)),
-          thread_([this] { Run(); }) {}
-    ~DialogAnswer() {
+    explicit DialogAnswers(std::vector<DialogStep> steps)
+        : steps_(std::move(steps)), thread_([this] { Run(); }) {}
+    ~DialogAnswers() {
         stop_ = true;
         thread_.join();
     }
-    bool Answered() const { return answered_; }
-    std::wstring Text() {
+    std::size_t Answered() const { return answered_; }
+    std::wstring Text(std::size_t step) {
         const std::lock_guard<std::mutex> lock(lock_);
-        return text_;
+        return step < texts_.size() ? texts_[step] : std::wstring();
     }
 
   private:
     void Run() {
-        for (int i = 0; i < 3000 && !stop_ && !answered_; ++i) {
-            HWND box = FindWindowW(L"#32770", title_.c_str());
-            if (box != nullptr && IsWindowVisible(box)) {
-                Sleep(200); // the dialog has filled its folder view
-                wchar_t text[4096] = {};
-                GetDlgItemTextW(box, 0xFFFF, text, int(std::size(text)));
-                {
-                    const std::lock_guard<std::mutex> lock(lock_);
-                    text_ = text;
-                }
-                if (fill_)
-                    fill_(box);
-                PostMessageW(box, WM_COMMAND, button_, 0);
-                answered_ = true;
-                return;
+        HWND before = nullptr;
+        for (const DialogStep& step : steps_) {
+            HWND box = nullptr;
+            for (int i = 0; i < 3000 && !stop_ && box == nullptr; ++i) {
+                HWND found = FindWindowW(L"#32770", step.title.c_str());
+                if (found != nullptr && found != before && IsWindowVisible(found))
+                    box = found;
+                else
+                    Sleep(10);
             }
-            Sleep(10);
+            if (box == nullptr)
+                return;
+            Sleep(200); // the dialog has filled its folder view
+            wchar_t text[4096] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, int(std::size(text)));
+            {
+                const std::lock_guard<std::mutex> lock(lock_);
+                texts_.emplace_back(text);
+            }
+            if (step.fill)
+                step.fill(box);
+            PostMessageW(box, WM_COMMAND, step.button, 0);
+            ++answered_;
+            before = box;
+            // The next dialog comes once this one has gone.
+            for (int i = 0; i < 500 && IsWindow(box); ++i)
+                Sleep(10);
         }
     }
 
-    std::wstring title_;
-    int button_;
-    std::function<void(HWND)> fill_;
+    std::vector<DialogStep> steps_;
     std::mutex lock_;
-    std::wstring text_;
+    std::vector<std::wstring> texts_;
     std::atomic<bool> stop_{false};
-    std::atomic<bool> answered_{false};
+    std::atomic<std::size_t> answered_{0};
     std::thread thread_;
 };
 
@@ -163,7 +179,7 @@ const std::string ABC_SHA256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9c
 
 const std::u16string REFUSED = FieldTextRefusedText();
 
-enum class Route { Paste, CtrlV, ShiftInsert, Type };
+enum class Route { Paste, CtrlV, ShiftInsert, Type, ContextMenu };
 
 // `head`, `count` times `unit`, then `tail`.
 std::u16string Repeated(std::u16string head, std::size_t count, char16_t unit,
@@ -194,6 +210,29 @@ void Enter(HWND field, Route route, const std::u16string& text) {
         SendMessageW(field, WM_KEYDOWN, VK_INSERT, 0);
         keys[VK_SHIFT] = shift;
         SetKeyboardState(keys);
+        return;
+    }
+    case Route::ContextMenu: {
+        // The control's own menu, answered with its Paste item's key from another thread while
+        // the menu's loop runs.
+        SetClipboardText(text);
+        std::atomic<bool> done{false};
+        std::thread answer([&] {
+            for (int i = 0; i < 300 && !done; ++i) {
+                Sleep(10);
+                if (FindWindowW(L"#32768", nullptr) != nullptr) {
+                    Sleep(50);
+                    PostMessageW(field, WM_CHAR, L'p', 0);
+                    return;
+                }
+            }
+        });
+        RECT place;
+        GetWindowRect(field, &place);
+        SendMessageW(field, WM_CONTEXTMENU, WPARAM(field),
+                     MAKELPARAM(place.left + 5, place.top + 5));
+        done = true;
+        answer.join();
         return;
     }
     case Route::Type:
@@ -233,6 +272,10 @@ TEST(Win32Fields, RefuseWholeWhatWouldMakeThemLongerThanTheyHold) {
          std::u16string(limit - 1, u'x'), false, u""},
         {"Shift+Insert, fits", StringExpected, u"ab", -1, -1, Route::ShiftInsert, u"cd", true,
          u"abcd"},
+        {"the context menu's Paste, one over", StringExpected, u"ab", -1, -1, Route::ContextMenu,
+         std::u16string(limit - 1, u'x'), false, u""},
+        {"the context menu's Paste, fits", StringExpected, u"ab", -1, -1, Route::ContextMenu, u"cd",
+         true, u"abcd"},
         {"typed into a full field", StringExpected, full, -1, -1, Route::Type, u"x", false, u""},
         {"typed over a selected character", StringExpected, full, 0, 1, Route::Type, u"x", true,
          Repeated(u"x", limit - 1, u'f')},
@@ -285,12 +328,14 @@ bool RunEnded(HWND window) {
     return !IsWindowEnabled(Part(window, RESULTS_STOP));
 }
 
-// a.txt as listed, b.txt changed since, c.txt gone, and a line that is no checksum line.
+// a.txt as listed (named beyond ASCII, in UTF-8 in the list), b.txt changed since, c.txt gone,
+// and a line that is no checksum line.
 std::filesystem::path MakeSums(const TempFolder& folder) {
-    folder.Write(L"a.txt", "abc");
+    folder.Write(L"a \u00e9\u4e2d.txt", "abc");
     folder.Write(L"b.txt", "abd");
-    return folder.Write(L"SHA256SUMS", ABC_SHA256 + "  a.txt\n" + ABC_SHA256 + "  b.txt\n" +
-                                           ABC_SHA256 + "  c.txt\nnot a checksum line\n");
+    return folder.Write(L"SHA256SUMS", ABC_SHA256 + "  a \xC3\xA9\xE4\xB8\xAD.txt\n" + ABC_SHA256 +
+                                           "  b.txt\n" + ABC_SHA256 +
+                                           "  c.txt\nnot a checksum line\n");
 }
 
 void CloseResultsWindows() {
@@ -359,10 +404,10 @@ TEST_F(Win32ResultsWindow, VerifySumsFileShowsRowsSummaryFailuresAndCopies) {
     const TempFolder folder(L"orvane sums verify");
     const std::filesystem::path sums = MakeSums(folder);
     {
-        const DialogAnswer answer(L"Open", IDOK,
-                                  [&](HWND dialog) { TypeFileName(dialog, sums.wstring()); });
+        DialogAnswers answer(
+            {{L"Open", IDOK, [&](HWND dialog) { TypeFileName(dialog, sums.wstring()); }}});
         Command(MenuVerifySums);
-        ASSERT_TRUE(answer.Answered()) << "no open-file dialog came";
+        ASSERT_EQ(answer.Answered(), 1u) << "no open-file dialog came";
     }
     HWND window = ResultsWindowHandle();
     ASSERT_NE(window, nullptr);
@@ -378,7 +423,7 @@ TEST_F(Win32ResultsWindow, VerifySumsFileShowsRowsSummaryFailuresAndCopies) {
     EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"FAILED\tSHA-256\tb.txt\r\n"
                                                       L"MISSING\tSHA-256\tc.txt\r\n"
                                                       L"BAD LINE 4\t\t\r\n"
-                                                      L"OK\tSHA-256\ta.txt\r\n");
+                                                      L"OK\tSHA-256\ta \u00e9\u4e2d.txt\r\n");
     ExpectLaidOut(window);
 
     SendMessageW(Part(window, RESULTS_FAILURES), BM_CLICK, 0, 0);
@@ -457,10 +502,97 @@ TEST_F(Win32ResultsWindow, StopAndEscCancelWhatIsNotCheckedYet) {
     }
 }
 
+// ---- Create Sums File
+// ----------------------------------------------------------------------------
+
+std::filesystem::path g_program; // the program itself, for its --check
+
+// Runs the program with `arguments` in `folder`; gives its exit status, and what it printed
+// (standard output and error, as one) in `printed`.
+DWORD RunProgram(const std::wstring& arguments, const std::filesystem::path& folder,
+                 std::string* printed) {
+    const std::filesystem::path log = folder / L"program output.txt";
+    SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+    HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring line = L"\"" + g_program.wstring() + L"\" " + arguments;
+    STARTUPINFOW start = {};
+    start.cb = sizeof(start);
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdOutput = output;
+    start.hStdError = output;
+    PROCESS_INFORMATION process = {};
+    DWORD status = DWORD(-1);
+    if (CreateProcessW(g_program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       folder.c_str(), &start, &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(output);
+    std::ifstream in(log, std::ios::binary);
+    printed->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(log);
+    return status;
+}
+
+// Two files chosen in the open-file dialog, the count confirmed: the run writes SHA256SUMS beside
+// them, which the program's own --check verifies, and which fails once a file changed.
+TEST_F(Win32ResultsWindow, CreateSumsFileWritesWhatCheckVerifies) {
+    ASSERT_FALSE(g_program.empty()) << "the program's path is the test's first argument";
+    const TempFolder folder(L"orvane sums create");
+    folder.Write(L"a.txt", "abc");
+    const std::filesystem::path spaced = folder.Write(L"b c \u00e9.txt", "abd");
+    {
+        DialogAnswers answers({
+            {L"Create Sums File", IDOK,
+             [&](HWND dialog) {
+                 // Into the folder, then both files in it.
+                 TypeFileName(dialog, folder.path().wstring());
+                 SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                 Sleep(300);
+                 TypeFileName(dialog, L"\"a.txt\" \"b c \u00e9.txt\"");
+             }},
+            {L"Create Sums File", IDOK, {}},
+        });
+        Command(MenuCreateSums);
+        ASSERT_EQ(answers.Answered(), 2u) << "the dialog or the question did not come";
+        const std::wstring question = answers.Text(1);
+        EXPECT_EQ(question.rfind(L"2 files in 1 folder\r\nWrite ", 0), 0u) << Narrow(question);
+        EXPECT_NE(question.find(L"SHA256SUMS?"), std::wstring::npos) << Narrow(question);
+    }
+    HWND window = ResultsWindowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }));
+    EXPECT_EQ(WindowText(Part(window, RESULTS_HEAD)), L"2 written to SHA256SUMS");
+    EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"");
+    std::ifstream written(folder.path() / "SHA256SUMS", std::ios::binary);
+    const std::string sums{std::istreambuf_iterator<char>(written),
+                           std::istreambuf_iterator<char>()};
+    EXPECT_EQ(sums.rfind(ABC_SHA256 + "  a.txt\n", 0), 0u) << sums;
+    std::string printed;
+    EXPECT_EQ(RunProgram(L"--check SHA256SUMS", folder.path(), &printed), 0u);
+    // Text lines as Windows ends them, names in UTF-8.
+    EXPECT_EQ(printed, "a.txt: OK\r\nb c \xC3\xA9.txt: OK\r\n");
+    folder.Write(spaced.filename().wstring(), "abe");
+    EXPECT_EQ(RunProgram(L"--check --quiet SHA256SUMS", folder.path(), &printed), 1u);
+    EXPECT_EQ(printed.rfind("b c \xC3\xA9.txt: FAILED\r\n", 0), 0u) << printed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1) {
+        // A path of the building system: under Wine, its root is drive Z:.
+        std::string path = argv[1];
+        if (!path.empty() && path.front() == '/')
+            path = "Z:" + path;
+        std::replace(path.begin(), path.end(), '/', '\\');
+        g_program = std::filesystem::path(path);
+    }
     StartProgram(std::filesystem::path(), false);
     Pump(0.5);
     return RUN_ALL_TESTS();

@@ -2,7 +2,6 @@
 #include "ui/win32/line_field.h"
 
 #include <algorithm>
-#include <string>
 
 #include <windows.h>
 
@@ -10,7 +9,6 @@
 #include <imm.h>
 
 #include "ui/field_text.h"
-#include "ui/win32/registry_state.h"
 
 namespace {
 
@@ -22,12 +20,6 @@ struct Weigher {
     // second is dropped with it, so that no half is left in the field.
     bool dropLowSurrogate = false;
 };
-
-std::wstring FieldText(HWND field) {
-    std::wstring text(std::size_t(GetWindowTextLengthW(field)) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(field, text.data(), int(text.size()))));
-    return text;
-}
 
 // The length of the clipboard's text up to its first null, as a paste would take it.
 std::size_t ClipboardTextLength(HWND field) {
@@ -65,38 +57,6 @@ bool Takes(HWND field, const Weigher& weigher, std::size_t added) {
     return false;
 }
 
-// The context menu's commands run inside the control, with no message on the way that says
-// which: its edits are held back from the parent while the menu is open and weighed after. Text
-// that grew beyond the limit is put back as it was and refused; any other change is reported to
-// the parent once, as the user's.
-LRESULT RunContextMenu(HWND field, const Weigher& weigher, UINT message, WPARAM wparam,
-                       LPARAM lparam) {
-    const std::wstring before = FieldText(field);
-    DWORD start = 0;
-    DWORD end = 0;
-    SendMessageW(field, EM_GETSEL, WPARAM(&start), LPARAM(&end));
-    LRESULT result = 0;
-    {
-        const ProgramWrite held;
-        result = DefSubclassProc(field, message, wparam, lparam);
-    }
-    const std::size_t length = std::size_t(GetWindowTextLengthW(field));
-    if (length > FIELD_TEXT_LIMIT && length > before.size()) {
-        {
-            const ProgramWrite restoring;
-            SetWindowTextW(field, before.c_str());
-            SendMessageW(field, EM_SETSEL, start, end);
-        }
-        if (weigher.refused) {
-            weigher.refused();
-        }
-    } else if (FieldText(field) != before) {
-        SendMessageW(GetParent(field), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(field), EN_CHANGE),
-                     LPARAM(field));
-    }
-    return result;
-}
-
 // The length of the text an input method has just composed, in UTF-16 units.
 std::size_t ComposedLength(HWND field) {
     HIMC context = ImmGetContext(field);
@@ -120,7 +80,8 @@ LRESULT CALLBACK WeighProc(HWND field, UINT message, WPARAM wparam, LPARAM lpara
         return DefSubclassProc(field, message, wparam, lparam);
     }
     switch (message) {
-    case WM_PASTE:
+    case WM_PASTE: // also what the control's context menu sends for its Paste
+
         if (!Takes(field, *weigher, ClipboardTextLength(field))) {
             return 0;
         }
@@ -165,8 +126,6 @@ LRESULT CALLBACK WeighProc(HWND field, UINT message, WPARAM wparam, LPARAM lpara
             return 0;
         }
         break;
-    case WM_CONTEXTMENU:
-        return RunContextMenu(field, *weigher, message, wparam, lparam);
     default:
         break;
     }
