@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The sums-file windows and the text fields under Wine on the session's X display
+# (scripts/test-windows starts it and exports DISPLAY and WINEPREFIX): every case at the
+# screen's usual 96 DPI, then the results window's cases again at 144 DPI, where a size fixed in
+# pixels would cut its captions.
+# Usage: sums_window_e2e.sh WINE SUMS_TESTS.exe PROGRAM.exe
+set -euo pipefail
+wine=$1 tests=$2 program=$3
+
+"$wine" "$tests" "$program" </dev/null
+
+restore_dpi() {
+    "$wine" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f </dev/null >/dev/null 2>&1 || true
+}
+trap restore_dpi EXIT
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f \
+    </dev/null >/dev/null 2>&1
+echo "again at 144 DPI:"
+"$wine" "$tests" "$program" --gtest_filter='Win32ResultsWindow.Verify*' </dev/null
