@@ -30,6 +30,9 @@ struct BaseUnits {
     int y = 13;
 };
 
+constexpr UINT_PTR ROWS_TIMER = 1;
+constexpr DWORD ROWS_INTERVAL_MS = 250;
+
 // One open results window: the run it shows, its controls and the font they show.
 struct ResultsWindow {
     std::shared_ptr<ResultsSource> source;
@@ -45,6 +48,7 @@ struct ResultsWindow {
     BaseUnits units;
     std::wstring shownRows; // the rows' text last shown, so that an unchanged one is kept as is
     bool shownRunning = false;
+    DWORD rowsShownAt = 0; // GetTickCount() when the rows were last shown during the run
     // The widest result and algorithm among the rows measured so far, in pixels.
     std::size_t measuredRows = 0;
     int resultWidth = 0;
@@ -227,6 +231,18 @@ void ShowRun(ResultsWindow& shown) {
         LayOut(shown);
     }
 
+    // While the run goes on, the rows are shown a few times a second, whatever the pace of its
+    // changes; a timer shows the last ones.
+    if (running) {
+        const DWORD now = GetTickCount();
+        if (now - shown.rowsShownAt < ROWS_INTERVAL_MS) {
+            SetTimer(shown.window, ROWS_TIMER, ROWS_INTERVAL_MS, nullptr);
+            EnableWindow(shown.stop, TRUE);
+            return;
+        }
+        shown.rowsShownAt = now;
+    }
+    KillTimer(shown.window, ROWS_TIMER);
     SetTabStops(shown);
     std::u16string text;
     const std::vector<ResultRow>& rows = source.Rows();
@@ -236,10 +252,25 @@ void ShowRun(ResultsWindow& shown) {
     }
     std::wstring wide = ToWide(text);
     if (wide != shown.shownRows) {
-        // New rows keep the place the user scrolled to.
+        // The rows keep the place the user scrolled to and the selection.
         const LRESULT top = SendMessageW(shown.rows, EM_GETFIRSTVISIBLELINE, 0, 0);
-        SetWindowTextW(shown.rows, wide.c_str());
-        SendMessageW(shown.rows, EM_LINESCROLL, 0, top);
+        if (!shown.shownRows.empty() && wide.starts_with(shown.shownRows)) {
+            // Rows came after those shown, as rows that are no failures do: only they are
+            // written, since the whole text written again at each change would cost the window
+            // time growing with the count of rows.
+            DWORD start = 0;
+            DWORD end = 0;
+            SendMessageW(shown.rows, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+            const std::wstring added = wide.substr(shown.shownRows.size());
+            const int length = GetWindowTextLengthW(shown.rows);
+            SendMessageW(shown.rows, EM_SETSEL, WPARAM(length), LPARAM(length));
+            SendMessageW(shown.rows, EM_REPLACESEL, FALSE, LPARAM(added.c_str()));
+            SendMessageW(shown.rows, EM_SETSEL, WPARAM(start), LPARAM(end));
+        } else {
+            SetWindowTextW(shown.rows, wide.c_str());
+        }
+        const LRESULT now = SendMessageW(shown.rows, EM_GETFIRSTVISIBLELINE, 0, 0);
+        SendMessageW(shown.rows, EM_LINESCROLL, 0, top - now);
         shown.shownRows = std::move(wide);
     }
 
@@ -282,6 +313,14 @@ LRESULT CALLBACK ResultsProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             return 0;
         }
         break;
+    case WM_TIMER:
+        if (shown != nullptr && wparam == ROWS_TIMER) {
+            KillTimer(window, ROWS_TIMER);
+            shown->rowsShownAt = 0;
+            ShowRun(*shown);
+            return 0;
+        }
+        break;
     case WM_COMMAND:
         if (shown == nullptr)
             break;
@@ -299,6 +338,7 @@ LRESULT CALLBACK ResultsProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             shown->source->CopyResults(FailuresOnly(*shown));
             return 0;
         case RESULTS_FAILURES:
+            shown->rowsShownAt = 0; // at once
             ShowRun(*shown);
             return 0;
         }
