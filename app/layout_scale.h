@@ -16,14 +16,15 @@ struct CharCell {
 };
 
 // The letters whose mean advance is a font's average character width.
-inline constexpr const char* CELL_LETTERS =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+inline constexpr const char* CELL_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 inline constexpr int CELL_LETTER_COUNT = 52;
 
 // The design font's cell, as the front ends measure it: Verdana 8 points at 96 pixels to the inch
-// or, where Verdana is not installed, its sans-serif stand-in (DejaVu Sans: 6.79 x 13), rounded
-// up so that a renderer's own rounding at the design font moves nothing.
-inline constexpr CharCell DESIGN_CELL = {6.8, 13.0};
+// or, where Verdana is not installed, its sans-serif stand-in, DejaVu Sans, which Qt measures at
+// 6.79 x 13 (353 / 52) and GDI, hinting each advance to whole pixels, at 6.90 x 13 (359 / 52);
+// rounded up to cover both, so that neither renderer's own rounding at the design font moves
+// anything.
+inline constexpr CharCell DESIGN_CELL = {6.91, 13.0};
 
 // The mean width of the letters that measure `total_advance` together.
 constexpr CharCell CellOf(double total_advance, double line_height) {

@@ -201,8 +201,8 @@ TEST(Win32Window, OpensWithItsTitleTabsAndStartStates) {
     // The inner area is 700 x 500 at 96 DPI, the menu bar counted in its height.
     RECT client;
     GetClientRect(MainWindow(), &client);
-    EXPECT_EQ(client.right, Scale(700));
-    EXPECT_EQ(client.bottom + GetSystemMetrics(SM_CYMENU), Scale(500));
+    EXPECT_EQ(client.right, WindowScale().X(700));
+    EXPECT_EQ(client.bottom + GetSystemMetrics(SM_CYMENU), WindowScale().Y(500));
 }
 
 // ---- Generate and Check ----
@@ -463,8 +463,8 @@ TEST(Win32Window, AboutOpensAndClosesByMenuToolbarAndOk) {
               0u);
     RECT area;
     GetClientRect(about, &area);
-    EXPECT_EQ(area.right, Scale(350));
-    EXPECT_EQ(area.bottom, Scale(150));
+    EXPECT_EQ(area.right, WindowScale().X(350));
+    EXPECT_EQ(area.bottom, WindowScale().Y(150));
     Command(ToolAbout);
     EXPECT_EQ(WidgetById(ButtonAboutOk), nullptr);
     Command(ToolAbout);
