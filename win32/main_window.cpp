@@ -703,7 +703,9 @@ void GiveFonts() {
 
 void FitToFont(UINT dpi, std::optional<POINT> corner) {
     const bool first = g_dpi == 0;
-    if (!first && dpi != g_dpi) {
+    // Pictures are decoded for the new resolution; the first ones were decoded at start-up.
+    const bool new_pictures = !first && dpi != g_dpi;
+    if (new_pictures) {
         for (int image = 0; image < IMAGE_COUNT; ++image) {
             DecodeImage(ImageId(image), dpi);
         }
@@ -713,7 +715,7 @@ void FitToFont(UINT dpi, std::optional<POINT> corner) {
     const LayoutScale before = g_scale;
     g_scale = LayoutScale::ForCell(DefaultFontCell(), dpi / 96.0);
     GiveFonts();
-    if (g_toolbar != nullptr) {
+    if (new_pictures && g_toolbar != nullptr) {
         FillToolImages();
     }
     RefitAboutWindow();
@@ -735,7 +737,7 @@ void FitToFont(UINT dpi, std::optional<POINT> corner) {
     }
     FitBars();
     LayOutMainWindow();
-    InvalidateRect(g_window, nullptr, TRUE);
+    RedrawWindow(g_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 } // namespace

@@ -31,8 +31,22 @@ else
     echo "no DejaVu Sans: the font change of the window tests is skipped"
 fi
 
+# The window tests save the window at the larger stand-in font as BMP files; PNG for a person.
+ORVANE_SCREENSHOT_DIR=$(winepath -w "$work" 2>/dev/null)
+export ORVANE_SCREENSHOT_DIR
+keep_screenshots() {
+    local bmp
+    for bmp in "$work"/*.bmp; do
+        [ -e "$bmp" ] || continue
+        convert "$bmp" "$out/$(basename "$bmp" .bmp).png"
+        rm -f "$bmp"
+        echo "screenshot at the larger stand-in font: $out/$(basename "$bmp" .bmp).png"
+    done
+}
+
 # ---- 1. The window tests, and the report as X sees it -------------------------------------------
 ORVANE_REPORT_FILE="$work/report.txt" "$wine" "$tests" </dev/null
+keep_screenshots
 sed 's/\r$//' "$work/report.txt" >"$work/expected.txt"
 xclip -o -selection clipboard >"$work/clipboard.txt"
 if ! cmp -s "$work/expected.txt" "$work/clipboard.txt"; then
@@ -79,6 +93,7 @@ restore_dpi() {
 }
 trap restore_dpi EXIT
 "$wine" "$tests" --gtest_filter='Win32Window.CaptionsFit*:Win32Window.ALargerStandInFont*' </dev/null
+keep_screenshots
 "$wine" "$program" "$file" </dev/null >"$work/program.log" 2>&1 &
 pid=$!
 wid=$(xsession_wait_window "$title" 60)

@@ -645,23 +645,23 @@ std::string StandIn(std::string font, const std::u16string& family, double large
     return font;
 }
 
-// A font installed or removed tells the windows so, as installers do, after Wine has let go of
-// the fonts it realised before: Wine answers a request equal to one of the last ten it realised
-// with the same face even after a font was installed, where Windows maps it afresh. Realising
-// others first lets the window's request be mapped afresh.
+// A font installed or removed tells the windows so, as installers do, once Wine has let go of
+// the fonts it realised and drew before: Wine answers a request equal to one of the last ten it
+// realised with the same face, and draws it with the glyphs it kept for it, even after a font
+// was installed, where Windows maps the request afresh. Realising and drawing others first (in
+// the window, which is drawn anew at once) lets the window's requests be mapped afresh.
 void AnnounceFontChange() {
-    HDC screen = GetDC(nullptr);
+    HDC dc = GetDC(MainWindow());
     for (int height = 40; height < 56; ++height) {
         HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH, L"Courier New");
-        HGDIOBJ old = SelectObject(screen, font);
-        TEXTMETRICW metrics;
-        GetTextMetricsW(screen, &metrics);
-        SelectObject(screen, old);
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOutW(dc, 0, 0, L"x", 1);
+        SelectObject(dc, old);
         DeleteObject(font);
     }
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(MainWindow(), dc);
     SendMessageW(MainWindow(), WM_FONTCHANGE, 0, 0);
 }
 
@@ -680,6 +680,46 @@ Places PlacesNow() {
 
 bool operator==(const RECT& a, const RECT& b) {
     return EqualRect(&a, &b) != FALSE;
+}
+
+// The window as the screen shows it, saved as a BMP file in ORVANE_SCREENSHOT_DIR (when set) for a
+// person to look at.
+void SaveScreenshot(const char* name) {
+    const char* folder = std::getenv("ORVANE_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    RECT frame;
+    GetWindowRect(MainWindow(), &frame);
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = w;
+    info.biHeight = -h; // top-down
+    info.biPlanes = 1;
+    info.biBitCount = 24; // no alpha, which a viewer would take as transparent
+    info.biCompression = BI_RGB;
+    const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                      &pixels, nullptr, 0);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, w, h, screen, frame.left, frame.top, SRCCOPY);
+    GdiFlush();
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4d42; // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = DWORD(file.bfOffBits + stride * h);
+    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    out.write(static_cast<const char*>(pixels), std::streamsize(stride * h));
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
 }
 
 // Every widget where the tables put it at the window's scale, on its page as wide as it is shown.
@@ -728,7 +768,12 @@ TEST(Win32Window, ALargerStandInFontLaysTheWindowOutAgain) {
     EXPECT_NE(PlaceOf(CheckSha2_224).right, before.widgets[CheckSha2_224 - 1].right);
     ExpectTablePlaces();
     ExpectCaptionsFit("a larger stand-in font");
-    Pump(0.3); // shown for a moment, as a person would see it
+    // Whole on the screen for the picture: at 144 DPI it is nearly as wide as the screen.
+    SetWindowPos(MainWindow(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(MainWindow());
+    Pump(0.5);
+    SaveScreenshot(WindowDpi() == 96 ? "win32-window-larger-font.bmp"
+                                     : "win32-window-larger-font-144dpi.bmp");
 
     EXPECT_NE(RemoveFontResourceExW(font.path().c_str(), FR_PRIVATE, nullptr), 0);
     AnnounceFontChange();
