@@ -1,5 +1,6 @@
 #include "qt/about_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
@@ -28,8 +29,9 @@ QColor Rgb(int rgb) {
 // A dialog to screen readers, named by the program's name, since its frame shows no title.
 class AboutWindow : public QDialog {
   public:
-    AboutWindow()
-        : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {}
+    explicit AboutWindow(const LayoutScale& scale)
+        : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+          scale_(scale) {}
 
   protected:
     // The decoration is part of the window's look, so it is drawn on every repaint: a line
@@ -38,7 +40,8 @@ class AboutWindow : public QDialog {
         QWidget::paintEvent(event);
         QPainter painter(this);
         painter.setPen(QPen(Qt::black, 0));
-        painter.drawLine(ABOUT_RULE_X, ABOUT_RULE_Y, width() - ABOUT_RULE_X, ABOUT_RULE_Y);
+        const int y = scale_.Y(ABOUT_RULE_Y);
+        painter.drawLine(scale_.X(ABOUT_RULE_X), y, width() - scale_.X(ABOUT_RULE_X), y);
         painter.drawRect(0, 0, width() - 1, height() - 1);
     }
     void closeEvent(QCloseEvent* event) override {
@@ -58,6 +61,9 @@ class AboutWindow : public QDialog {
             QWidget::keyPressEvent(event);
         }
     }
+
+  private:
+    LayoutScale scale_;
 };
 
 AboutWindow* g_about = nullptr;
@@ -66,12 +72,17 @@ const QFont& FontOf(const AboutRow& row) {
     return row.font == DEFAULT_FONT ? DefaultFont() : GetFont(FontId(row.font));
 }
 
-QLabel* MakeLabel(QWidget* parent, const AboutRow& row) {
+QRect PlaceOn(const AboutRow& row, const LayoutScale& scale) {
+    const Place place = PlaceOf(row, scale);
+    return {place.x, place.y, place.w, place.h};
+}
+
+QLabel* MakeLabel(QWidget* parent, const AboutRow& row, const LayoutScale& scale) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(row.text));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setGeometry(row.x, row.y, row.w, row.h);
+    label->setGeometry(PlaceOn(row, scale));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Rgb(ABOUT_LABEL_TEXT));
     palette.setColor(QPalette::Window, Rgb(ABOUT_GROUND));
@@ -85,7 +96,11 @@ QLabel* MakeLabel(QWidget* parent, const AboutRow& row) {
 } // namespace
 
 void OpenAboutWindow(int x, int y, int width, int height) {
-    g_about = new AboutWindow();
+    // The places given are the tables', at the design font; they grow with the program's font.
+    const LayoutScale scale = LayoutScaleFor(QApplication::font());
+    width = scale.X(width);
+    height = scale.Y(height);
+    g_about = new AboutWindow(scale);
     g_about->setWindowTitle(QString());
     g_about->setAccessibleName(ToQString(AppTitle()));
     g_about->setGeometry(x, y, width, height);
@@ -99,7 +114,7 @@ void OpenAboutWindow(int x, int y, int width, int height) {
     g_about->setAutoFillBackground(true);
 
     for (const AboutRow& row : ABOUT_WIDGETS) {
-        const QRect place(row.x, row.y, row.w, row.h);
+        const QRect place = PlaceOn(row, scale);
         if (row.id == ButtonAboutOk) {
             auto* ok = new QPushButton(QString::fromUtf8(row.text), g_about);
             ok->setGeometry(place);
@@ -110,13 +125,14 @@ void OpenAboutWindow(int x, int y, int width, int height) {
             auto* logo = new QLabel(g_about);
             logo->setAccessibleName(QStringLiteral("Logo"));
             logo->setGeometry(place);
+            logo->setAlignment(Qt::AlignCenter); // the picture keeps its size in a larger box
             const QImage& image = GetImage(ImageLogo);
             if (!image.isNull()) {
                 logo->setPixmap(QPixmap::fromImage(image));
             }
             RegisterWidget(ImageAboutLogo, logo);
         } else {
-            MakeLabel(g_about, row);
+            MakeLabel(g_about, row, scale);
         }
     }
 

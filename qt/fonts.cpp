@@ -3,6 +3,8 @@
 #include <array>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QProxyStyle>
 
 #include "app/fonts.h"
@@ -67,6 +69,12 @@ const QFont& GetFont(FontId font) {
 void ReleaseFonts() {
     g_default_font = QFont();
     g_fonts = {};
+}
+
+LayoutScale LayoutScaleFor(const QFont& font) {
+    // The width in fractions of a pixel, as the letters are laid out; the height as a line takes.
+    const double letters = QFontMetricsF(font).horizontalAdvance(QString::fromLatin1(CELL_LETTERS));
+    return LayoutScale::ForCell(CellOf(letters, QFontMetrics(font).height()));
 }
 
 void UseProgramStyle() {

@@ -1,9 +1,10 @@
 // WindowMain's builder: the window, its menu, toolbar, status bar and pages made from the widget
-// table, the re-layout that follows the width, On Top, and its end.
+// table, the re-layout that follows the width and the font, On Top, and its end.
 #include "qt/main_window.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include <QAction>
@@ -26,10 +27,12 @@
 #include <QWindow>
 
 #include "app/dispatch.h"
+#include "app/layout_scale.h"
 #include "app/main_window_table.h"
 #include "app/reading_order.h"
 #include "app/status_text.h"
 #include "app/texts.h"
+#include "qt/fonts.h"
 #include "qt/images.h"
 #include "qt/widget_kinds.h"
 #include "ui/qt/status_label.h"
@@ -48,6 +51,80 @@ QProgressBar* g_progress = nullptr;
 QToolButton* g_cancel = nullptr;
 // The one action of each command, shared by its menu item and toolbar button.
 std::array<QAction*, COMMAND_COUNT> g_commands{};
+// How far the tables' places are grown for the window's font, and whether a new look at the
+// font is already on its way.
+LayoutScale g_scale;
+bool g_font_follow_queued = false;
+
+// The window's size bounds: the tables' inner sizes, grown with the font. The height is fixed.
+void ApplySizeBounds() {
+    g_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    g_window->setMinimumSize(g_scale.X(MIN_INNER_WIDTH), g_scale.Y(INNER_HEIGHT));
+    g_window->setMaximumSize(QWIDGETSIZE_MAX, g_scale.Y(INNER_HEIGHT));
+}
+
+// The window's font has changed, from the desktop, the application or the screen's text
+// resolution: every place and size follows it, and the window keeps its width in proportion.
+void FollowFont() {
+    g_font_follow_queued = false;
+    if (g_window == nullptr) {
+        return;
+    }
+    const LayoutScale before = g_scale;
+    const int width_before = g_window->width(); // before new bounds can change it
+    g_scale = LayoutScaleFor(g_window->font());
+    if (g_progress != nullptr) {
+        g_progress->setFixedWidth(g_scale.X(PROGRESS_WIDTH));
+    }
+    if (g_window->minimumWidth() > 0) { // bounds are set once the window is set up
+        ApplySizeBounds();
+    }
+    const int width = int(std::lround(width_before * g_scale.Across() / before.Across()));
+    g_window->resize(std::max(width, g_window->minimumWidth()), g_scale.Y(INNER_HEIGHT));
+    OnResize();
+}
+
+// A font change reaches the window in the middle of the toolkit's own font update; the layout
+// follows once that is over, once however many changes came together.
+class FontWatcher : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == g_window && event->type() == QEvent::FontChange) {
+            QueueFollowFont();
+        }
+        return false;
+    }
+
+  public:
+    static void QueueFollowFont() {
+        if (!g_font_follow_queued && g_window != nullptr) {
+            g_font_follow_queued = true;
+            QMetaObject::invokeMethod(g_window, &FollowFont, Qt::QueuedConnection);
+        }
+    }
+};
+
+// The screen's text resolution changes the size of every font given in points.
+void WatchScreen() {
+    QWindow* handle = g_window->windowHandle();
+    if (handle == nullptr) {
+        return;
+    }
+    const auto watch = [](QScreen* screen) {
+        if (screen != nullptr) {
+            QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, g_window,
+                             [] { FontWatcher::QueueFollowFont(); });
+        }
+    };
+    watch(handle->screen());
+    QObject::connect(handle, &QWindow::screenChanged, g_window, [watch](QScreen* screen) {
+        watch(screen);
+        FontWatcher::QueueFollowFont();
+    });
+}
 
 // Only the window itself and the one drop-target editor take drops; every other child passes
 // them up to the window (line edits would otherwise swallow dropped text).
@@ -203,7 +280,10 @@ void OpenMainWindow(int x, int y, int width, int height) {
                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                              Qt::WindowCloseButtonHint);
     g_window->setWindowTitle(QString::fromUtf8(MAIN_WINDOW_TITLE));
-    g_window->setGeometry(x, y, width, height);
+    // The places given are the tables', at the design font.
+    g_scale = LayoutScaleFor(g_window->font());
+    g_window->setGeometry(x, y, g_scale.X(width), g_scale.Y(height));
+    g_window->installEventFilter(new FontWatcher(g_window));
     RegisterMainWindow(g_window);
 
     // Esc stops a checksum pass wherever the focus is in this window: text fields leave Esc
@@ -249,7 +329,7 @@ void OpenMainWindow(int x, int y, int width, int height) {
     g_progress->setRange(0, 100);
     g_progress->setValue(0);
     g_progress->setTextVisible(false);
-    g_progress->setFixedWidth(PROGRESS_WIDTH);
+    g_progress->setFixedWidth(g_scale.X(PROGRESS_WIDTH));
     g_progress->setAccessibleName(QStringLiteral("Progress"));
     g_client->status->addPermanentWidget(g_progress);
     RegisterStatusProgressField(g_progress);
@@ -258,7 +338,6 @@ void OpenMainWindow(int x, int y, int width, int height) {
     BuildMenus();
 
     g_panel = new QTabWidget(g_client);
-    g_panel->setGeometry(PANEL_X, PANEL_Y, width - 2 * PANEL_X, PANEL_HEIGHT);
     RegisterWidget(PanelMain, g_panel);
     std::array<QWidget*, TAB_COUNT> pages{};
     for (int tab = 0; tab < TAB_COUNT; ++tab) {
@@ -279,6 +358,10 @@ void OpenMainWindow(int x, int y, int width, int height) {
     CentreOnScreen(g_window);
     g_window->show();
     g_window->activateWindow();
+    // Every widget at its place for the font and the page as shown: a hidden panel leaves its
+    // pages' size open until it is shown.
+    OnResize();
+    WatchScreen();
 }
 
 void SetupMainWindow() {
@@ -298,8 +381,7 @@ void SetupMainWindow() {
     toolbar->setGeometry(0, 0, g_client->width(), toolbar->sizeHint().height());
     toolbar->show();
 
-    g_window->setMinimumSize(MIN_INNER_WIDTH, INNER_HEIGHT);
-    g_window->setMaximumSize(QWIDGETSIZE_MAX, INNER_HEIGHT);
+    ApplySizeBounds();
     RouteDropsToWindow();
     RouteEnterToTabButtons();
     g_window->setWindowTitle(ToQString(MainWindowTitle()));
@@ -307,6 +389,10 @@ void SetupMainWindow() {
 }
 
 // ---- Following the width --------------------------------------------------------------------
+
+const LayoutScale& MainLayoutScale() {
+    return g_scale;
+}
 
 int PanelPageWidth() {
     if (g_panel == nullptr || g_panel->currentWidget() == nullptr) {
@@ -320,7 +406,9 @@ void OnResize() {
         return;
     }
     const int client_width = g_window->width();
-    g_panel->setGeometry(PANEL_X, PANEL_Y, client_width - 2 * PANEL_X, PANEL_HEIGHT);
+    const int margin = g_scale.X(PANEL_X);
+    g_panel->setGeometry(margin, g_scale.Y(PANEL_Y), client_width - 2 * margin,
+                         g_scale.Y(PANEL_Y + PANEL_HEIGHT) - g_scale.Y(PANEL_Y));
     if (!g_panel->isVisible()) {
         // A hidden panel lays out its page only when shown; do it now so W is current.
         QResizeEvent resize(g_panel->size(), g_panel->size());
@@ -328,13 +416,10 @@ void OnResize() {
     }
     const int page = PanelPageWidth();
     for (const WidgetRow& row : MAIN_WIDGETS) {
-        QWidget* widget = WidgetById(row.id);
-        if (widget == nullptr || row.follow == Follow::None) {
-            continue;
+        if (QWidget* widget = WidgetById(row.id)) {
+            const Place place = PlaceOnPage(row, page, g_scale);
+            widget->setGeometry(place.x, place.y, place.w, place.h);
         }
-        const int x = row.follow == Follow::Right ? page - row.by : row.x;
-        const int w = row.follow == Follow::Stretch ? page - row.by : row.w;
-        widget->setGeometry(x, widget->y(), w, widget->height());
     }
 }
 
@@ -374,6 +459,7 @@ void DestroyMainWindow() {
         RegisterWidget(WidgetId(id), nullptr);
     }
     g_commands = {};
+    g_scale = {};
 }
 
 // ---- Access ---------------------------------------------------------------------------------

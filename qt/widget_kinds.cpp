@@ -347,6 +347,7 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     }
     case WidgetKind::Image: {
         auto* image = new ImageWidget(row.id, page);
+        image->setAlignment(Qt::AlignCenter); // the picture keeps its size in a larger box
         const QPixmap arrow = ImagePixmap(ImageArrow, image->devicePixelRatioF());
         if (!arrow.isNull()) {
             image->setPixmap(arrow);
@@ -377,13 +378,8 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     if (widget == nullptr) {
         return nullptr;
     }
+    // Placed at the table's numbers; the window's layout grows them with the font.
     widget->setGeometry(row.x, row.y, row.w, row.h);
-    if (row.kind == WidgetKind::Image) {
-        const QImage& arrow = GetImage(ImageArrow);
-        if (!arrow.isNull()) {
-            widget->resize(arrow.size()); // the widget takes its image's size
-        }
-    }
     if (row.font != DEFAULT_FONT) {
         widget->setFont(GetFont(static_cast<FontId>(row.font)));
     }

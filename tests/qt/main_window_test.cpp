@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -31,6 +30,7 @@
 #include "qt/fonts.h"
 #include "qt/main_window.h"
 #include "qt/startup.h"
+#include "tests/qt/layout_check.h"
 #include "tests/qt/qt_support.h"
 #include "tests/ui_text.h"
 #include "ui/checksum_rows.h"
@@ -588,45 +588,7 @@ TEST_F(FrontEndTest, OnlyTheWindowAndTheStrikeInputTakeDrops) {
 
 TEST_F(FrontEndTest, NoFixedTextIsClippedAtTheDefaultSize) {
     ResizeInner(700);
-    for (const WidgetRow& row : MainWidgetTable()) {
-        QWidget* w = WidgetById(row.id);
-        const QString text = WidgetText(row.id);
-        if (text.isEmpty() || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
-            continue;
-        SCOPED_TRACE(text.toStdString());
-        const QFontMetrics fm(w->font());
-        const int needed = fm.horizontalAdvance(text);
-        int room = w->width();
-        if (auto* button = qobject_cast<QPushButton*>(w)) {
-            QStyleOptionButton option;
-            option.initFrom(button);
-            option.text = text;
-            room = button->style()
-                       ->subElementRect(QStyle::SE_PushButtonContents, &option, button)
-                       .width();
-        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-            QStyleOptionButton option;
-            option.initFrom(box);
-            option.text = text;
-            room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width();
-        } else if (qobject_cast<QGroupBox*>(w)) {
-            room = w->width() - 20;
-        }
-        EXPECT_LE(needed, room);
-        EXPECT_LE(fm.height(), w->height());
-    }
-    // The tabs' labels and the toolbar's labels fit their buttons as shown.
-    for (int tab = 0; tab < Panel()->count(); ++tab) {
-        QTabBar* bar = Panel()->tabBar();
-        EXPECT_LE(bar->fontMetrics().horizontalAdvance(bar->tabText(tab)),
-                  bar->tabRect(tab).width());
-    }
-    for (QAction* action : MainToolbar()->actions()) {
-        if (action->isSeparator())
-            continue;
-        QWidget* button = MainToolbar()->widgetForAction(action);
-        EXPECT_LE(button->fontMetrics().horizontalAdvance(action->iconText()), button->width());
-    }
+    EXPECT_EQ(CutCaptions(), std::vector<std::string>{});
 }
 
 // ---- Opening ----------------------------------------------------------------------------------
@@ -648,9 +610,9 @@ TEST(ShellOpening, TitleBeforeAndAfterSetupAndTheWindowIsCentred) {
 
     SetupMainWindow();
     EXPECT_EQ(MainWindowWidget()->windowTitle(), "Orvane Checksum & Tool Text v2.1");
-    // Built at the table's places; the size change of opening is handled once the queue runs,
-    // which moves the right-anchored widgets onto the real page width.
-    EXPECT_EQ(WidgetById(ButtonCreateBrowse)->geometry(), QRect(525, 15, 80, 25));
+    // Built at the places for the page as shown, right-anchored widgets on its real width, and
+    // the size change of opening, handled once the queue runs, keeps them there.
+    EXPECT_EQ(WidgetById(ButtonCreateBrowse)->geometry().right() + 1, PanelPageWidth() - 85);
     Settle();
     EXPECT_EQ(WidgetById(ButtonCreateBrowse)->geometry().right() + 1, PanelPageWidth() - 85);
     EXPECT_LT(PanelPageWidth(), 690);
