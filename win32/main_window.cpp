@@ -703,8 +703,9 @@ void GiveFonts() {
 
 void FitToFont(UINT dpi, std::optional<POINT> corner) {
     const bool first = g_dpi == 0;
-    // Pictures are decoded for the new resolution; the first ones were decoded at start-up.
-    const bool new_pictures = !first && dpi != g_dpi;
+    // Pictures are decoded anew for a new resolution; start-up decoded them at the system's,
+    // which a window opened on another monitor may not have.
+    const bool new_pictures = dpi != (first ? GetDpiForSystem() : g_dpi);
     if (new_pictures) {
         for (int image = 0; image < IMAGE_COUNT; ++image) {
             DecodeImage(ImageId(image), dpi);

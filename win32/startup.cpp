@@ -76,7 +76,7 @@ void StartProgram(const std::filesystem::path& file, bool has_file) {
     InitCommonControlsEx(&controls);
     LoadLibraryW(L"msftedit.dll"); // the rich-text areas
     StartUiThreadJobs();
-    // The fonts are made with the window, at its resolution.
+    // The fonts are made with the main window, at its resolution.
     const UINT dpi = GetDpiForSystem();
     DecodeImage(ImageArrow, dpi);
     DecodeImage(ImageLogo, dpi);

@@ -23,7 +23,8 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-stand_in=$(fc-list ':family=DejaVu Sans:style=Book:width=100' file 2>/dev/null | head -n 1 | sed 's/: *$//')
+stand_in=$(fc-list ':family=DejaVu Sans:style=Book:width=100' file 2>/dev/null |
+    head -n 1 | sed 's/: *$//')
 if [ -n "$stand_in" ]; then
     ORVANE_STAND_IN_FONT=$(winepath -w "$stand_in" 2>/dev/null)
     export ORVANE_STAND_IN_FONT
