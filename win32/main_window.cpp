@@ -714,7 +714,8 @@ void FitToFont(UINT dpi, std::optional<POINT> corner) {
     g_dpi = dpi;
     CreateFonts(dpi);
     const LayoutScale before = g_scale;
-    g_scale = LayoutScale::ForCell(DefaultFontCell(), dpi / 96.0);
+    // GDI sets a font's size on whole pixels, as it set the design font's.
+    g_scale = LayoutScale::ForCell(DefaultFontCell(), dpi / 96.0, WHOLE_PIXEL_DESIGN_CELL);
     GiveFonts();
     if (new_pictures && g_toolbar != nullptr) {
         FillToolImages();

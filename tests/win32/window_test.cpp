@@ -205,10 +205,11 @@ TEST(Win32Window, OpensWithItsTitleTabsAndStartStates) {
     // Every widget of the four pages exists.
     for (int id = PanelMain; id <= EditorRot13Input; ++id)
         EXPECT_NE(WidgetById(WidgetId(id)), nullptr) << "widget " << id;
-    // Wine's stand-in for Verdana 8 measures within the design font's cell: nothing is scaled
-    // beyond the resolution, and the inner area is 700 x 500 at 96 DPI, the menu bar counted in
-    // its height.
-    EXPECT_EQ(WindowScale(), LayoutScale::ForCell(DESIGN_CELL, WindowDpi() / 96.0));
+    // Wine's stand-in for Verdana 8 measures within the design font's cell as GDI draws it:
+    // nothing is scaled beyond the resolution, and the inner area is 700 x 500 at 96 DPI, the menu
+    // bar counted in its height.
+    EXPECT_EQ(WindowScale(), LayoutScale::ForCell(WHOLE_PIXEL_DESIGN_CELL, WindowDpi() / 96.0,
+                                                  WHOLE_PIXEL_DESIGN_CELL));
     RECT client;
     GetClientRect(MainWindow(), &client);
     EXPECT_EQ(client.right, WindowScale().X(700));
