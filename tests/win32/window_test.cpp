@@ -1,10 +1,10 @@
 // The Win32 program through its real window under the event loop's own message handling: the
 // window as built, Generate and Check with today's texts, progress and cancel, the clipboard
 // report, a file dropped through OLE, an arrow dragged out, Strike and ROT13, About, On Top, the
-// width it follows, captions that fit their controls at the font the window measures and at a
-// larger one installed while it runs, and Ctrl+Q, which ends the program (the last test). The
-// clipboard report comes last but one, so that it is what the clipboard holds when the program has
-// ended.
+// width it follows, captions that fit their controls at the font the window measures, at a
+// larger one installed while it runs and at a new resolution, and Ctrl+Q, which ends the program
+// (the last test). The clipboard report comes last but one, so that it is what the clipboard holds
+// when the program has ended.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -785,6 +785,41 @@ TEST(Win32Window, ALargerStandInFontLaysTheWindowOutAgain) {
         EXPECT_TRUE(after.widgets[row.id - 1] == before.widgets[row.id - 1])
             << "widget " << row.id << " is back";
     Pump(0.2);
+}
+
+// A move to a screen of another resolution, as the system announces it: the fonts are made at it,
+// the pictures decoded for it, and every place follows; back at the first resolution everything
+// is where it was. (Wine gives all its windows one resolution, so the frame around the window
+// stays the first one's: the window's own size is compared once it is put back.)
+TEST(Win32Window, ANewResolutionMakesTheFontsAnewAndLaysTheWindowOut) {
+    const UINT first = WindowDpi();
+    const UINT next = first * 3 / 2;
+    const LayoutScale design = WindowScale();
+    const Places before = PlacesNow();
+    const LONG text_height = TextExtent(WidgetById(ButtonGenerate), L"Generate").cy;
+    RECT frame;
+    GetWindowRect(MainWindow(), &frame);
+    RECT suggested = {0, 0, (frame.right - frame.left) * 3 / 2, (frame.bottom - frame.top) * 3 / 2};
+    SendMessageW(MainWindow(), WM_DPICHANGED, MAKEWPARAM(next, next), LPARAM(&suggested));
+    EXPECT_EQ(WindowDpi(), next);
+    EXPECT_GE(WindowScale().Across(), next / 96.0);
+    EXPECT_GE(TextExtent(WidgetById(ButtonGenerate), L"Generate").cy, text_height * 4 / 3);
+    ExpectTablePlaces();
+    ExpectCaptionsFit("a new resolution announced");
+    Pump(0.2);
+
+    SendMessageW(MainWindow(), WM_DPICHANGED, MAKEWPARAM(first, first), LPARAM(&frame));
+    SetWindowPos(MainWindow(), nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER);
+    Pump(0.3);
+    EXPECT_EQ(WindowDpi(), first);
+    EXPECT_EQ(WindowScale(), design);
+    EXPECT_EQ(TextExtent(WidgetById(ButtonGenerate), L"Generate").cy, text_height);
+    const Places after = PlacesNow();
+    EXPECT_TRUE(after.client == before.client);
+    for (const WidgetRow& row : MAIN_WIDGETS)
+        EXPECT_TRUE(after.widgets[row.id - 1] == before.widgets[row.id - 1])
+            << "widget " << row.id << " is back";
 }
 
 // ---- The clipboard report ----
