@@ -25,6 +25,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
@@ -142,6 +143,9 @@ bool made_when_read_on(int fd, dev_t device) {
 // ---- Shutting writers out -------------------------------------------------------------------
 
 #ifdef __linux__
+// Set once the program has SIGIO ignored: a lease's break signal then needs no redirecting.
+std::atomic<bool> g_lease_signal_ignored{false};
+
 // Takes a read lease on the open file: 0 when it is held, else why not (EAGAIN: someone holds
 // the file open for writing; EACCES: neither the owner nor CAP_LEASE; EINVAL: the file system
 // has no leases, or they are switched off).
@@ -150,12 +154,16 @@ bool made_when_read_on(int fd, dev_t device) {
 // action ends the process; and the system makes the caller the lease's signal owner. Here the
 // break is looked for instead (F_GETLEASE reports F_UNLCK from the moment it begins), so no
 // signal is wanted: the owner is removed right after the lease is taken, and for the moment
-// between the two the signal is SIGURG, which is ignored unless a program asks for it.
+// between the two the signal is SIGURG, which is ignored unless a program asks for it. A
+// program that ignores SIGIO altogether (digest_io_ignore_lease_signals) needs neither step.
 int take_read_lease(int fd) {
-    if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+    const bool quiet = g_lease_signal_ignored.load(std::memory_order_relaxed);
+    if ((!quiet && ::fcntl(fd, F_SETSIG, SIGURG) != 0) || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
         return errno;
     }
-    ::fcntl(fd, F_SETOWN, 0);
+    if (!quiet) {
+        ::fcntl(fd, F_SETOWN, 0);
+    }
     return 0;
 }
 
@@ -445,6 +453,17 @@ void digest_io_close(const DigestIoFile& file) {
     if (file.native >= 0) {
         ::close(static_cast<int>(file.native));
     }
+}
+
+void digest_io_ignore_lease_signals() {
+#ifdef __linux__
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGIO, &ignore, nullptr) == 0) {
+        g_lease_signal_ignored.store(true, std::memory_order_relaxed);
+    }
+#endif
 }
 
 // ---- Error numbers ------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The Windows program's entry: the command line as Windows gives it, in UTF-16.
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +8,7 @@
 #include <shellapi.h>
 
 #include "app/command_line.h"
-#include "app/sums_command.h"
+#include "app/startup.h"
 #include "win32/startup.h"
 
 namespace {
@@ -43,20 +43,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         argv.push_back(argument.c_str());
     }
     const CommandLine command = ParseCommandLine(int(argv.size()), argv.data(), ExistsUtf8);
-    switch (command.action) {
-    case CommandLineAction::Help:
-    case CommandLineAction::Version:
-        std::fputs(command.text.c_str(), stdout);
-        return 0;
-    case CommandLineAction::Error:
-        std::fputs(command.text.c_str(), stderr);
-        return 2;
-    case CommandLineAction::Check:
-    case CommandLineAction::Sums:
-        // Output goes where it is redirected: a program of the window subsystem has no console.
-        return RunSumsCommandLine(command);
-    case CommandLineAction::Run:
-        break;
+    // --check and --sums write where their output is redirected: a program of the window
+    // subsystem has no console.
+    if (const std::optional<int> status = RunWithoutWindow(command)) {
+        LocalFree(arguments);
+        return *status;
     }
     const bool has_file = command.file_index > 0 && command.file_index < count;
     const std::filesystem::path file =
