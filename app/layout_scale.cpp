@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-LayoutScale LayoutScale::ForCell(CharCell cell, double least) {
+LayoutScale LayoutScale::ForCell(CharCell cell, double least, CharCell design) {
     least = std::max(least, 1.0);
     // A cell that could not be measured leaves the platform's own scale.
-    const double across = cell.width > 0 ? cell.width / DESIGN_CELL.width : least;
-    const double down = cell.height > 0 ? cell.height / DESIGN_CELL.height : least;
+    const double across = cell.width > 0 ? cell.width / design.width : least;
+    const double down = cell.height > 0 ? cell.height / design.height : least;
     return {std::max(across, least), std::max(down, least)};
 }
 

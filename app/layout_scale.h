@@ -23,6 +23,12 @@ inline constexpr int CELL_LETTER_COUNT = 52;
 // or, where Verdana is not installed, its sans-serif stand-in (DejaVu Sans: 6.79 x 13), rounded
 // up so that a renderer's own rounding at the design font moves nothing.
 inline constexpr CharCell DESIGN_CELL = {6.8, 13.0};
+// The same font where the renderer sets its size on a whole pixel em (8 points at 96 pixels to
+// the inch: 11 pixels, not 10.67) and hints each advance to whole pixels, as GDI does: DejaVu
+// Sans measures 6.90 x 13 there (359 / 52). Scaled against the cell above, the design font itself
+// would grow such a layout by 1.5 %; each renderer's font is measured against its own drawing of
+// the design font.
+inline constexpr CharCell WHOLE_PIXEL_DESIGN_CELL = {6.91, 13.0};
 
 // The mean width of the letters that measure `total_advance` together.
 constexpr CharCell CellOf(double total_advance, double line_height) {
@@ -39,10 +45,11 @@ class LayoutScale {
   public:
     constexpr LayoutScale() = default;
 
-    // The scale for widgets drawn in a font with the average character `cell`. `least` is the
-    // scale the platform asks for anyway (a front end that counts device pixels gives its
-    // screen's resolution over 96); neither factor falls below it.
-    static LayoutScale ForCell(CharCell cell, double least = 1.0);
+    // The scale for widgets drawn in a font with the average character `cell`, against the
+    // design font's cell as the same renderer draws it. `least` is the scale the platform asks
+    // for anyway (a front end that counts device pixels gives its screen's resolution over 96);
+    // neither factor falls below it.
+    static LayoutScale ForCell(CharCell cell, double least = 1.0, CharCell design = DESIGN_CELL);
 
     double Across() const { return x_; }
     double Down() const { return y_; }

@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "app/front_end.h"
+#include "app/sums_command.h"
 #include "app/texts.h"
+#include "digest/file_io.h"
 #include "digest/registry.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
@@ -20,6 +22,26 @@ ExitFunction g_exit_function = nullptr;
 }
 
 } // namespace
+
+std::optional<int> RunWithoutWindow(const CommandLine& command) {
+    // Nothing in the program waits for SIGIO; ignored, it makes each file's read lease cheaper.
+    digest_io_ignore_lease_signals();
+    switch (command.action) {
+    case CommandLineAction::Help:
+    case CommandLineAction::Version:
+        std::fputs(command.text.c_str(), stdout);
+        return 0;
+    case CommandLineAction::Error:
+        std::fputs(command.text.c_str(), stderr);
+        return 2;
+    case CommandLineAction::Check:
+    case CommandLineAction::Sums:
+        return RunSumsCommandLine(command);
+    case CommandLineAction::Run:
+        break;
+    }
+    return std::nullopt;
+}
 
 void PrepareProgram() {
     register_all_digests();

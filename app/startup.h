@@ -1,10 +1,19 @@
-// The program's start and end, as far as no toolkit is involved. A front end starts its toolkit,
-// installs its FrontEnd (front_end.h), calls PrepareProgram, builds its windows, calls
+// The program's start and end, as far as no toolkit is involved. The process first reads its
+// command line and hands it to RunWithoutWindow; when a window is to open, a front end starts its
+// toolkit, installs its FrontEnd (front_end.h), calls PrepareProgram, builds its windows, calls
 // RunStartupFile for a file named on the command line, posts the first size event and runs its
 // event loop; ExitProgram ends the program from any event.
 #pragma once
 
 #include <filesystem>
+#include <optional>
+
+#include "app/command_line.h"
+
+// Prepares the process and does what the command line asks that needs no window: prints the help,
+// the version or an error, or runs --check or --sums. Gives the exit status, or nothing when the
+// window is to open.
+std::optional<int> RunWithoutWindow(const CommandLine& command);
 
 // Registers the digest algorithms and composes the application texts.
 void PrepareProgram();

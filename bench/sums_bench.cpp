@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "digest/file_io.h"
 #include "digest/registry.h"
 #include "workflows/sums_verify.h"
 #include "workflows/sums_write.h"
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
     int rest_count = static_cast<int>(rest.size());
     rest.push_back(nullptr);
     register_all_digests();
+    digest_io_ignore_lease_signals(); // as the program does
     benchmark::Initialize(&rest_count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data()))
         return 1;

@@ -131,6 +131,13 @@ bool digest_io_unchanged(const DigestIoFile& file, int64_t offset, int64_t lengt
 // Closes the file; a file that is not open is left alone.
 void digest_io_close(const DigestIoFile& file);
 
+// For a program with no use for SIGIO: ignores it in the whole process, so that taking a read
+// lease needs no signal of its own set and no owner cleared afterwards (two system calls fewer
+// for every file, which counts when a sums file lists thousands of small ones). Call it at
+// start-up, before the first file is opened and before any thread starts. Systems without
+// leases have nothing to quiet.
+void digest_io_ignore_lease_signals();
+
 // ---- The system's error numbers -----------------------------------------------------------
 
 // What a caller makes of an error number: no file by that name, access refused (on Windows

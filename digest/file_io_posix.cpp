@@ -25,6 +25,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 static_assert(sizeof(off_t) == 8, "64-bit file offsets are required");
@@ -120,9 +121,31 @@ bool made_when_read(int fd) {
 #endif
 }
 
+// made_when_read for a file on the file system `device`. A folder of sums is thousands of files
+// on one file system, so each thread remembers the answer for the last one it asked about
+// rather than asking once per file. (A device number is reused only once its file system is
+// unmounted; a stale answer then costs the check of a length, not a wrong digest: a regular
+// file taken for a pseudo-file is compared by its status alone, and the reverse is reported
+// as changed.)
+bool made_when_read_on(int fd, dev_t device) {
+    struct Known {
+        dev_t device;
+        bool valid;
+        bool made;
+    };
+    thread_local Known known{0, false, false};
+    if (!known.valid || known.device != device) {
+        known = {device, true, made_when_read(fd)};
+    }
+    return known.made;
+}
+
 // ---- Shutting writers out -------------------------------------------------------------------
 
 #ifdef __linux__
+// Set once the program has SIGIO ignored: a lease's break signal then needs no redirecting.
+std::atomic<bool> g_lease_signal_ignored{false};
+
 // Takes a read lease on the open file: 0 when it is held, else why not (EAGAIN: someone holds
 // the file open for writing; EACCES: neither the owner nor CAP_LEASE; EINVAL: the file system
 // has no leases, or they are switched off).
@@ -131,12 +154,16 @@ bool made_when_read(int fd) {
 // action ends the process; and the system makes the caller the lease's signal owner. Here the
 // break is looked for instead (F_GETLEASE reports F_UNLCK from the moment it begins), so no
 // signal is wanted: the owner is removed right after the lease is taken, and for the moment
-// between the two the signal is SIGURG, which is ignored unless a program asks for it.
+// between the two the signal is SIGURG, which is ignored unless a program asks for it. A
+// program that ignores SIGIO altogether (digest_io_ignore_lease_signals) needs neither step.
 int take_read_lease(int fd) {
-    if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+    const bool quiet = g_lease_signal_ignored.load(std::memory_order_relaxed);
+    if ((!quiet && ::fcntl(fd, F_SETSIG, SIGURG) != 0) || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
         return errno;
     }
-    ::fcntl(fd, F_SETOWN, 0);
+    if (!quiet) {
+        ::fcntl(fd, F_SETOWN, 0);
+    }
     return 0;
 }
 
@@ -252,8 +279,9 @@ bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file, int* 
     // Between the look and the open another file can be put at the path; the check on the
     // opened descriptor below catches that, but the open itself has then already happened.
     // O_NONBLOCK keeps even that open from waiting for a FIFO writer, and O_NOCTTY keeps a
-    // terminal from becoming the controlling one. O_NONBLOCK is cleared once the file is
-    // confirmed.
+    // terminal from becoming the controlling one. O_NONBLOCK is cleared from a block device
+    // once it is confirmed; reads of a regular file ignore it, and the rare file system that
+    // does not has it cleared at its first refused read (digest_io_read).
     int fd = -1;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -263,38 +291,38 @@ bool digest_io_open(const std::filesystem::path& path, DigestIoFile* file, int* 
         return false;
     }
 
+    // Writers are shut out first and the file looked at after, so that no change made before
+    // the lease was taken escapes, and one look serves both purposes: it confirms that the
+    // file opened is the one looked at, and it is the status recorded. A lease asked of
+    // anything but a regular file is refused (EINVAL), so one taken on a file put at the path
+    // meanwhile is dropped with the descriptor when the look below finds it a stranger.
     struct stat opened {};
     int64_t length = 0;
     int code = 0;
     bool shut_out = false;
-    bool pseudo = false;
+    const bool pseudo = made_when_read_on(fd, seen.st_dev);
+    int refused = EINVAL;
+    // Only regular files take leases; pseudo-files change without any writer.
+    if (S_ISREG(seen.st_mode) && !pseudo && may_shut_out_writers()) {
+        refused = take_read_lease(fd);
+        shut_out = refused == 0;
+    }
     if (::fstat(fd, &opened) != 0) {
         code = errno;
     } else if (opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
         code = DIGEST_IO_CHANGED;
     } else if (!readable_to_end(opened)) {
         code = DIGEST_IO_NOT_A_FILE;
+    } else if (refused == EAGAIN) {
+        // Any refusal but this one leaves the file to digest_io_unchanged's comparisons.
+        code = DIGEST_IO_OPEN_FOR_WRITING;
     } else {
-        pseudo = made_when_read(fd);
-        // Only regular files take leases; pseudo-files change without any writer.
-        if (S_ISREG(opened.st_mode) && !pseudo && may_shut_out_writers()) {
-            const int refused = take_read_lease(fd);
-            shut_out = refused == 0;
-            // Any refusal but this one leaves the file to digest_io_unchanged's comparisons.
-            if (refused == EAGAIN) {
-                code = DIGEST_IO_OPEN_FOR_WRITING;
-            }
+        // Without the lease, the look waits for the time stamps' tick to pass when the file
+        // changed within it.
+        if (S_ISREG(opened.st_mode) && !pseudo && !shut_out) {
+            code = look_after_the_tick(fd, &opened);
         }
-        // What is recorded is looked at once writers are shut out, so that no change made
-        // before the lease was taken escapes. Without the lease, the look waits for the time
-        // stamps' tick to pass when the file changed within it.
-        if (code == 0) {
-            const bool by_status = S_ISREG(opened.st_mode) && !pseudo && !shut_out;
-            code = by_status                   ? look_after_the_tick(fd, &opened)
-                   : ::fstat(fd, &opened) != 0 ? errno
-                                               : 0;
-        }
-        if (code == 0 && length_of(fd, opened, &length, &code)) {
+        if (code == 0 && length_of(fd, opened, &length, &code) && S_ISBLK(opened.st_mode)) {
             const int flags = ::fcntl(fd, F_GETFL);
             if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
                 code = errno;
@@ -356,6 +384,14 @@ int64_t digest_io_read(const DigestIoFile& file, uint8_t* buffer, uint32_t size,
             filled += static_cast<uint32_t>(got);
         } else if (got == 0) {
             break;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A file system that honours O_NONBLOCK on regular files: wait for the bytes.
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags < 0 || (flags & O_NONBLOCK) == 0 ||
+                ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+                set_error(error, EAGAIN);
+                return -1;
+            }
         } else if (errno != EINTR) {
             set_error(error, errno);
             return -1;
@@ -417,6 +453,17 @@ void digest_io_close(const DigestIoFile& file) {
     if (file.native >= 0) {
         ::close(static_cast<int>(file.native));
     }
+}
+
+void digest_io_ignore_lease_signals() {
+#ifdef __linux__
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (::sigaction(SIGIO, &ignore, nullptr) == 0) {
+        g_lease_signal_ignored.store(true, std::memory_order_relaxed);
+    }
+#endif
 }
 
 // ---- Error numbers ------------------------------------------------------------------------

@@ -311,6 +311,8 @@ void digest_io_close(const DigestIoFile& file) {
     }
 }
 
+void digest_io_ignore_lease_signals() {} // Windows has no leases: writers are let in
+
 // ---- Error numbers ------------------------------------------------------------------------
 
 std::string digest_io_error_text(int error) {

@@ -41,6 +41,9 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbo
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libgcrypt-mingw-w64-dev googletest
                   wine wine64 xvfb openbox x11-utils xdotool nsis)
 # What the Windows program's packaging adds (scripts/package-windows), and its window and
-# installer tests add under Wine: the X tools that drive and read the window.
+# installer tests add under Wine: the X tools that drive and read the window, and the faces Wine
+# stands in with for the program's missing fonts, found by fontconfig for the font change the
+# window tests make too.
 WINDOWS_PACKAGE_PACKAGES=(nsis zip)
-WINDOWS_WINDOW_TEST_PACKAGES=(xclip imagemagick "${WINDOWS_PACKAGE_PACKAGES[@]}")
+WINDOWS_WINDOW_TEST_PACKAGES=(xclip imagemagick fontconfig fonts-dejavu-core
+                              "${WINDOWS_PACKAGE_PACKAGES[@]}")

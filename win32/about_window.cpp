@@ -7,6 +7,7 @@
 
 #include "app/about_table.h"
 #include "app/dispatch.h"
+#include "app/layout_scale.h"
 #include "app/texts.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/widget_registry.h"
@@ -33,9 +34,10 @@ void DrawDecoration(HWND window, HDC dc) {
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HGDIOBJ old_pen = SelectObject(dc, pen);
     HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    const int y = Scale(ABOUT_RULE_Y);
-    MoveToEx(dc, Scale(ABOUT_RULE_X), y, nullptr);
-    LineTo(dc, client.right - Scale(ABOUT_RULE_X) + 1, y); // both end points included
+    const LayoutScale& scale = WindowScale();
+    const int y = scale.Y(ABOUT_RULE_Y);
+    MoveToEx(dc, scale.X(ABOUT_RULE_X), y, nullptr);
+    LineTo(dc, client.right - scale.X(ABOUT_RULE_X) + 1, y); // both end points included
     Rectangle(dc, 0, 0, client.right, client.bottom);
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
@@ -85,26 +87,43 @@ void RegisterAboutClass() {
     RegisterClassW(&about_class); // fails harmlessly when registered before
 }
 
-void OpenAboutWindow() {
-    RegisterAboutClass();
-    const int width = Scale(ABOUT_WIDTH);
-    const int height = Scale(ABOUT_HEIGHT);
+// Size, places and fonts by the main window's scale and fonts, centred on the screen.
+void FitAboutWindow() {
+    const LayoutScale& scale = WindowScale();
+    const int width = scale.X(ABOUT_WIDTH);
+    const int height = scale.Y(ABOUT_HEIGHT);
     RECT area;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     const int x = area.left + std::max(0, int(area.right - area.left - width) / 2);
     const int y = area.top + std::max(0, int(area.bottom - area.top - height) / 2);
+    SetWindowPos(g_about, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const AboutRow& row : ABOUT_WIDGETS) {
+        HWND control = WidgetById(row.id);
+        if (control == nullptr) {
+            continue;
+        }
+        const Place place = PlaceOf(row, scale);
+        MoveWindow(control, place.x, place.y, place.w, place.h, TRUE);
+        if (row.id != ImageAboutLogo) {
+            SendMessageW(control, WM_SETFONT, WPARAM(GetFont(row.font)), TRUE);
+        }
+    }
+    InvalidateRect(g_about, nullptr, TRUE);
+}
+
+void OpenAboutWindow() {
+    RegisterAboutClass();
     // No frame, caption, close button or system menu; it cannot be moved or resized.
     g_about = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, ABOUT_CLASS, L"",
-                              WS_POPUP | WS_CLIPCHILDREN, x, y, width, height, MainWindow(),
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+                              WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0, 0, MainWindow(), nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
     if (g_about == nullptr) {
         return; // nothing to show the widgets, the decoration or the text on
     }
     for (const AboutRow& row : ABOUT_WIDGETS) {
         HWND control = nullptr;
         if (row.id == ImageAboutLogo) {
-            control = CreateImageWidget(g_about, row.id, ImageBitmap(ImageLogo), Scale(row.x),
-                                        Scale(row.y), Scale(row.w), Scale(row.h));
+            control = CreateImageWidget(g_about, row.id, ImageLogo, row.w, row.h);
         } else {
             const bool button = row.id == ButtonAboutOk;
             const std::string text = row.text;
@@ -112,9 +131,8 @@ void OpenAboutWindow() {
                 0, button ? L"Button" : L"Static", std::wstring(text.begin(), text.end()).c_str(),
                 WS_CHILD | WS_VISIBLE |
                     (button ? WS_TABSTOP | BS_DEFPUSHBUTTON : SS_CENTER | SS_NOPREFIX),
-                Scale(row.x), Scale(row.y), Scale(row.w), Scale(row.h), g_about,
-                HMENU(INT_PTR(WIDGET_CONTROL_BASE + row.id)), GetModuleHandleW(nullptr), nullptr);
-            SendMessageW(control, WM_SETFONT, WPARAM(GetFont(row.font)), FALSE);
+                0, 0, 0, 0, g_about, HMENU(INT_PTR(WIDGET_CONTROL_BASE + row.id)),
+                GetModuleHandleW(nullptr), nullptr);
         }
         RegisterWidget(row.id, control);
         if (row.id != ButtonAboutOk && row.id != ImageAboutLogo) {
@@ -122,6 +140,7 @@ void OpenAboutWindow() {
             SetWidgetBackground(row.id, ColourOf(ABOUT_GROUND));
         }
     }
+    FitAboutWindow();
     SetWidgetText(TextAboutInfo, ComposeAboutInfo());
     ShowWindow(g_about, SW_SHOW);
     SetWindowPos(g_about, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -155,4 +174,10 @@ void CloseAboutWindow() {
 
 bool AboutWindowIsOpen() {
     return g_about != nullptr;
+}
+
+void RefitAboutWindow() {
+    if (g_about != nullptr) {
+        FitAboutWindow();
+    }
 }

@@ -4,3 +4,5 @@
 void ToggleAboutWindow();
 void CloseAboutWindow();
 bool AboutWindowIsOpen();
+// When open: its fonts given anew and its size and places taken from the main window's scale.
+void RefitAboutWindow();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app/fonts.h"
 #include "app/main_window_table.h"
@@ -10,6 +11,8 @@ namespace {
 
 HFONT g_default_font = nullptr;
 std::array<HFONT, FONT_COUNT> g_fonts{};
+// Fonts made anew are kept here until no control shows the old ones.
+std::vector<HFONT> g_retired;
 
 // A face that is not installed is replaced by the system's font mapper with a sans-serif.
 HFONT MakeFont(const FontSpec& spec, UINT dpi) {
@@ -20,13 +23,29 @@ HFONT MakeFont(const FontSpec& spec, UINT dpi) {
                        std::wstring(face.begin(), face.end()).c_str());
 }
 
+void Retire(HFONT& font) {
+    if (font != nullptr) {
+        g_retired.push_back(font);
+        font = nullptr;
+    }
+}
+
 } // namespace
 
 void CreateFonts(UINT dpi) {
+    Retire(g_default_font);
     g_default_font = MakeFont(DEFAULT_FONT_SPEC, dpi);
     for (int id = 0; id < FONT_COUNT; ++id) {
+        Retire(g_fonts[id]);
         g_fonts[id] = MakeFont(FONT_SPECS[id], dpi);
     }
+}
+
+void ReleaseRetiredFonts() {
+    for (HFONT font : g_retired) {
+        DeleteObject(font);
+    }
+    g_retired.clear();
 }
 
 HFONT DefaultFont() {
@@ -40,15 +59,30 @@ HFONT GetFont(int font) {
     return g_fonts[font];
 }
 
+CharCell DefaultFontCell() {
+    if (g_default_font == nullptr) {
+        return {};
+    }
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return {};
+    }
+    HGDIOBJ old = SelectObject(screen, g_default_font);
+    const std::wstring letters(CELL_LETTERS, CELL_LETTERS + CELL_LETTER_COUNT);
+    SIZE extent = {};
+    TEXTMETRICW metrics = {};
+    const bool measured =
+        GetTextExtentPoint32W(screen, letters.c_str(), CELL_LETTER_COUNT, &extent) &&
+        GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return measured ? CellOf(extent.cx, metrics.tmHeight) : CharCell{};
+}
+
 void ReleaseFonts() {
     for (HFONT& font : g_fonts) {
-        if (font != nullptr) {
-            DeleteObject(font);
-            font = nullptr;
-        }
+        Retire(font);
     }
-    if (g_default_font != nullptr) {
-        DeleteObject(g_default_font);
-        g_default_font = nullptr;
-    }
+    Retire(g_default_font);
+    ReleaseRetiredFonts();
 }

@@ -1,5 +1,6 @@
 // The Windows program's entry: the command line as Windows gives it, in UTF-16.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include <shellapi.h>
 
 #include "app/command_line.h"
-#include "app/sums_command.h"
+#include "app/startup.h"
 #include "win32/startup.h"
 
 namespace {
@@ -28,6 +29,31 @@ bool ExistsUtf8(const char* path) {
     return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A program of the window subsystem starts without a console: typed in a console window,
+// --help, --version, --check and --sums would print nowhere. A stream that goes nowhere is given
+// the console of the program that started this one, where there is one; a redirected stream is
+// left as it is.
+void PrintToTheParentConsole() {
+    bool attached = false;
+    const auto reopen = [&attached](DWORD which, FILE* stream) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+            return;
+        }
+        if (!attached) {
+            attached = AttachConsole(ATTACH_PARENT_PROCESS) != FALSE;
+            if (!attached) {
+                return;
+            }
+        }
+        if (std::freopen("CONOUT$", "w", stream) != nullptr) {
+            std::setvbuf(stream, nullptr, _IONBF, 0);
+        }
+    };
+    reopen(STD_OUTPUT_HANDLE, stdout);
+    reopen(STD_ERROR_HANDLE, stderr);
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -43,20 +69,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         argv.push_back(argument.c_str());
     }
     const CommandLine command = ParseCommandLine(int(argv.size()), argv.data(), ExistsUtf8);
-    switch (command.action) {
-    case CommandLineAction::Help:
-    case CommandLineAction::Version:
-        std::fputs(command.text.c_str(), stdout);
-        return 0;
-    case CommandLineAction::Error:
-        std::fputs(command.text.c_str(), stderr);
-        return 2;
-    case CommandLineAction::Check:
-    case CommandLineAction::Sums:
-        // Output goes where it is redirected: a program of the window subsystem has no console.
-        return RunSumsCommandLine(command);
-    case CommandLineAction::Run:
-        break;
+    if (command.action != CommandLineAction::Run) {
+        PrintToTheParentConsole();
+    }
+    if (const std::optional<int> status = RunWithoutWindow(command)) {
+        LocalFree(arguments);
+        return *status;
     }
     const bool has_file = command.file_index > 0 && command.file_index < count;
     const std::filesystem::path file =

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <richedit.h>
 
 #include "app/dispatch.h"
+#include "app/layout_scale.h"
 #include "app/main_window_table.h"
 #include "app/reading_order.h"
 #include "app/texts.h"
@@ -20,6 +22,7 @@
 #include "ui/win32/services.h"
 #include "ui/win32/text.h"
 #include "ui/win32/widget_registry.h"
+#include "win32/about_window.h"
 #include "win32/fonts.h"
 #include "win32/images.h"
 #include "win32/resources.h"
@@ -33,8 +36,16 @@ constexpr DWORD MAIN_STYLE =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_CLIPCHILDREN;
 // The drop-down list's height with its list open.
 constexpr int DROP_DOWN_LIST_HEIGHT = 220;
+// The image widget keeps in its window bytes what it shows: the image and its size at 96 DPI.
+constexpr int IMAGE_SLOT_ID = 0;
+constexpr int IMAGE_SLOT_WIDTH = int(sizeof(LONG));
+constexpr int IMAGE_SLOT_HEIGHT = 2 * int(sizeof(LONG));
+constexpr int IMAGE_SLOTS = 3 * int(sizeof(LONG));
 
-UINT g_dpi = 96;
+// The resolution the fonts and pictures were made at (none before the window is built), and the
+// scale of the tables' places at the font the widgets show.
+UINT g_dpi = 0;
+LayoutScale g_scale;
 HWND g_window = nullptr;
 HWND g_toolbar = nullptr;
 HWND g_status = nullptr;
@@ -44,6 +55,13 @@ HMENU g_menu = nullptr;
 HACCEL g_accelerators = nullptr;
 HIMAGELIST g_tool_images = nullptr;
 std::array<HWND, TAB_COUNT> g_pages{};
+
+// The fonts made anew at `dpi` and given to every control, the scale measured from them, and the
+// window fitted to it: its width in proportion to the scale across (its top left corner moved to
+// `corner` where the system asks for it), its fixed height, bars, panel and every widget.
+// Start-up, a new resolution and a font installed or removed all come here, as each can change
+// the default font's average character.
+void FitToFont(UINT dpi, std::optional<POINT> corner);
 
 std::wstring Wide(const char* text) {
     std::wstring wide;
@@ -135,7 +153,6 @@ HWND CreateControl(const WidgetRow& row, HWND page) {
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD ex_style = 0;
     const wchar_t* window_class = L"Static";
-    int height = Scale(row.h);
     switch (row.kind) {
     case WidgetKind::Label:
         style |= SS_NOPREFIX | ((row.style & AlignRight) != 0    ? SS_RIGHT
@@ -169,23 +186,20 @@ HWND CreateControl(const WidgetRow& row, HWND page) {
     case WidgetKind::DropDown:
         window_class = WC_COMBOBOXW;
         style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-        height = Scale(row.h + DROP_DOWN_LIST_HEIGHT);
         break;
     case WidgetKind::Image:
-        return CreateImageWidget(page, row.id, ImageBitmap(ImageArrow), Scale(row.x), Scale(row.y),
-                                 Scale(row.w), Scale(row.h));
+        return CreateImageWidget(page, row.id, ImageArrow, row.w, row.h);
     case WidgetKind::Panel:
         return nullptr;
     }
+    // Font and place come once the window is fitted to its font (FitToFont).
     const std::wstring text = WideUtf8(row.text);
-    HWND control =
-        CreateWindowExW(ex_style, window_class, text.c_str(), style, Scale(row.x), Scale(row.y),
-                        Scale(row.w), height, page, HMENU(INT_PTR(WIDGET_CONTROL_BASE + row.id)),
-                        GetModuleHandleW(nullptr), nullptr);
+    HWND control = CreateWindowExW(ex_style, window_class, text.c_str(), style, 0, 0, 0, 0, page,
+                                   HMENU(INT_PTR(WIDGET_CONTROL_BASE + row.id)),
+                                   GetModuleHandleW(nullptr), nullptr);
     if (control == nullptr) {
         return nullptr;
     }
-    SendMessageW(control, WM_SETFONT, WPARAM(GetFont(row.font)), FALSE);
     if (row.kind == WidgetKind::TextArea) {
         SetUpTextArea(control, row);
     }
@@ -316,14 +330,31 @@ void BuildMenus() {
     g_accelerators = CreateAcceleratorTableW(accelerators.data(), int(accelerators.size()));
 }
 
+// The toolbar's icons at the screen's resolution, in a new image list that replaces the old one.
+void FillToolImages() {
+    const int icon = PictureSize(TOOL_ICON_SIZE);
+    HIMAGELIST images = ImageList_Create(icon, icon, ILC_COLOR32, int(std::size(TOOLS)), 0);
+    for (const ToolRow& tool : TOOLS) {
+        int image = I_IMAGENONE;
+        if (HBITMAP bitmap = ImageBitmap(tool.image)) {
+            image = ImageList_Add(images, bitmap, nullptr);
+        }
+        SendMessageW(g_toolbar, TB_CHANGEBITMAP, COMMAND_CONTROL_BASE + tool.item, image);
+    }
+    SendMessageW(g_toolbar, TB_SETIMAGELIST, 0, LPARAM(images));
+    if (g_tool_images != nullptr) {
+        ImageList_Destroy(g_tool_images);
+    }
+    g_tool_images = images;
+    SendMessageW(g_toolbar, TB_AUTOSIZE, 0, 0);
+}
+
 void BuildToolbar() {
     g_toolbar = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
                                 WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP,
                                 0, 0, 0, 0, g_window, nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(g_toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     SendMessageW(g_toolbar, WM_SETFONT, WPARAM(DefaultFont()), FALSE);
-    const int icon = Scale(TOOL_ICON_SIZE);
-    g_tool_images = ImageList_Create(icon, icon, ILC_COLOR32, int(std::size(TOOLS)), 0);
     std::vector<TBBUTTON> buttons;
     static std::vector<std::wstring> labels; // the toolbar keeps pointers to them
     labels.clear();
@@ -334,22 +365,17 @@ void BuildToolbar() {
             separator.fsStyle = BTNS_SEP;
             buttons.push_back(separator);
         }
-        int image = I_IMAGENONE;
-        if (HBITMAP bitmap = ImageBitmap(tool.image)) {
-            image = ImageList_Add(g_tool_images, bitmap, nullptr);
-        }
         labels.push_back(Wide(tool.label));
         TBBUTTON button = {};
-        button.iBitmap = image;
+        button.iBitmap = I_IMAGENONE;
         button.idCommand = COMMAND_CONTROL_BASE + tool.item;
         button.fsState = tool.enabled ? TBSTATE_ENABLED : 0;
         button.fsStyle = BTNS_BUTTON | (tool.toggle ? BTNS_CHECK : 0);
         button.iString = INT_PTR(labels.back().c_str());
         buttons.push_back(button);
     }
-    SendMessageW(g_toolbar, TB_SETIMAGELIST, 0, LPARAM(g_tool_images));
     SendMessageW(g_toolbar, TB_ADDBUTTONSW, WPARAM(buttons.size()), LPARAM(buttons.data()));
-    SendMessageW(g_toolbar, TB_AUTOSIZE, 0, 0);
+    FillToolImages();
 }
 
 const wchar_t* ToolTip(int command) {
@@ -387,7 +413,7 @@ void FitBars() {
     SendMessageW(g_status, WM_SIZE, 0, 0);
     RECT client;
     GetClientRect(g_window, &client);
-    const int progress = Scale(PROGRESS_WIDTH);
+    const int progress = g_scale.X(PROGRESS_WIDTH);
     int parts[2] = {std::max(0, int(client.right) - progress), -1};
     SendMessageW(g_status, SB_SETPARTS, 2, LPARAM(parts));
     RECT field;
@@ -401,7 +427,7 @@ void FitBars() {
 // The outer size for an inner area, which counts the menu bar in its height.
 SIZE OuterSize(int inner_width, int inner_height) {
     RECT rect = {0, 0, inner_width, inner_height};
-    AdjustWindowRectEx(&rect, MAIN_STYLE, FALSE, 0);
+    AdjustWindowRectExForDpi(&rect, MAIN_STYLE, FALSE, 0, g_dpi);
     return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -497,19 +523,25 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
         return 0;
     case WM_GETMINMAXINFO: {
         auto* bounds = reinterpret_cast<MINMAXINFO*>(lparam);
-        const SIZE least = OuterSize(Scale(MIN_INNER_WIDTH), Scale(INNER_HEIGHT));
+        const SIZE least = OuterSize(g_scale.X(MIN_INNER_WIDTH), g_scale.Y(INNER_HEIGHT));
         bounds->ptMinTrackSize.x = least.cx;
         bounds->ptMinTrackSize.y = least.cy;
         bounds->ptMaxTrackSize.y = least.cy;
         return 0;
     }
+    // Both can change the default font's average character: a new resolution makes the fonts
+    // anew at it, and a font installed or removed can change the face standing in for one
+    // that is missing.
     case WM_DPICHANGED: {
         const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        FitToFont(HIWORD(wparam), POINT{suggested->left, suggested->top});
         return 0;
     }
+    case WM_FONTCHANGE:
+        if (g_dpi != 0) { // the window was fitted to its font once
+            FitToFont(g_dpi, std::nullopt);
+        }
+        return 0;
     case WM_CLOSE:
         DispatchClose(WindowMain);
         return 0;
@@ -526,16 +558,19 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        HBITMAP bitmap = HBITMAP(GetWindowLongPtrW(window, GWLP_USERDATA));
+        HBITMAP bitmap = ImageBitmap(ImageId(GetWindowLongW(window, IMAGE_SLOT_ID)));
         BITMAP info = {};
         if (bitmap != nullptr && GetObjectW(bitmap, sizeof(info), &info) != 0) {
+            // A picture follows the resolution alone; the box around it follows the font.
+            const int w = PictureSize(GetWindowLongW(window, IMAGE_SLOT_WIDTH));
+            const int h = PictureSize(GetWindowLongW(window, IMAGE_SLOT_HEIGHT));
             RECT client;
             GetClientRect(window, &client);
             HDC source = CreateCompatibleDC(dc);
             HGDIOBJ old = SelectObject(source, bitmap);
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            AlphaBlend(dc, 0, 0, client.right, client.bottom, source, 0, 0, info.bmWidth,
-                       info.bmHeight, blend);
+            AlphaBlend(dc, (client.right - w) / 2, (client.bottom - h) / 2, w, h, source, 0, 0,
+                       info.bmWidth, info.bmHeight, blend);
             SelectObject(source, old);
             DeleteDC(source);
         }
@@ -594,7 +629,11 @@ UINT WindowDpi() {
     return g_dpi;
 }
 
-int Scale(int pixels) {
+const LayoutScale& WindowScale() {
+    return g_scale;
+}
+
+int PictureSize(int pixels) {
     return MulDiv(pixels, int(g_dpi), 96);
 }
 
@@ -633,40 +672,98 @@ void RegisterImageWidgetClass() {
     image_class.hInstance = GetModuleHandleW(nullptr);
     image_class.hCursor = LoadCursorW(nullptr, IDC_HAND);
     image_class.lpszClassName = IMAGE_CLASS;
+    image_class.cbWndExtra = IMAGE_SLOTS;
     RegisterClassW(&image_class); // fails harmlessly when registered before
 }
 
-HWND CreateImageWidget(HWND parent, WidgetId id, HBITMAP bitmap, int x, int y, int w, int h) {
-    HWND image = CreateWindowExW(0, IMAGE_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+HWND CreateImageWidget(HWND parent, WidgetId id, ImageId picture, int w, int h) {
+    HWND image = CreateWindowExW(0, IMAGE_CLASS, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
                                  HMENU(INT_PTR(WIDGET_CONTROL_BASE + id)),
                                  GetModuleHandleW(nullptr), nullptr);
     if (image != nullptr) {
-        SetWindowLongPtrW(image, GWLP_USERDATA, LONG_PTR(bitmap));
+        SetWindowLongW(image, IMAGE_SLOT_ID, LONG(picture));
+        SetWindowLongW(image, IMAGE_SLOT_WIDTH, LONG(w));
+        SetWindowLongW(image, IMAGE_SLOT_HEIGHT, LONG(h));
     }
     return image;
 }
 
 // ---- Building -----------------------------------------------------------------------------------
 
+namespace {
+
+// Every control shows its row's font; the bars and the panel the default font.
+void GiveFonts() {
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        HWND control = WidgetById(row.id);
+        if (control != nullptr && row.kind != WidgetKind::Image) {
+            SendMessageW(control, WM_SETFONT, WPARAM(GetFont(row.font)), TRUE);
+        }
+    }
+    for (HWND bar : {g_panel, g_toolbar, g_status}) {
+        if (bar != nullptr) {
+            SendMessageW(bar, WM_SETFONT, WPARAM(DefaultFont()), TRUE);
+        }
+    }
+}
+
+void FitToFont(UINT dpi, std::optional<POINT> corner) {
+    const bool first = g_dpi == 0;
+    // Pictures are decoded anew for a new resolution; start-up decoded them at the system's,
+    // which a window opened on another monitor may not have.
+    const bool new_pictures = dpi != (first ? GetDpiForSystem() : g_dpi);
+    if (new_pictures) {
+        for (int image = 0; image < IMAGE_COUNT; ++image) {
+            DecodeImage(ImageId(image), dpi);
+        }
+    }
+    g_dpi = dpi;
+    CreateFonts(dpi);
+    const LayoutScale before = g_scale;
+    // GDI sets a font's size on whole pixels, as it set the design font's.
+    g_scale = LayoutScale::ForCell(DefaultFontCell(), dpi / 96.0, WHOLE_PIXEL_DESIGN_CELL);
+    GiveFonts();
+    if (new_pictures && g_toolbar != nullptr) {
+        FillToolImages();
+    }
+    RefitAboutWindow();
+    ReleaseRetiredFonts();
+
+    // The width keeps its proportion to the scale across; the height is the table's. A window
+    // filling the screen or minimised keeps its size.
+    if (first || (!IsIconic(g_window) && !IsZoomed(g_window))) {
+        RECT client;
+        GetClientRect(g_window, &client);
+        const int width = first
+                              ? g_scale.X(INNER_WIDTH)
+                              : int(std::lround(client.right * g_scale.Across() / before.Across()));
+        const SIZE outer =
+            OuterSize(std::max(width, g_scale.X(MIN_INNER_WIDTH)), g_scale.Y(INNER_HEIGHT));
+        const POINT at = corner.value_or(POINT{});
+        SetWindowPos(g_window, nullptr, at.x, at.y, outer.cx, outer.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (corner ? 0 : SWP_NOMOVE));
+    }
+    FitBars();
+    LayOutMainWindow();
+    RedrawWindow(g_window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+} // namespace
+
 void SetupMainWindow() {
-    g_dpi = GetDpiForSystem();
     RegisterClasses();
-    const SIZE outer = OuterSize(Scale(INNER_WIDTH), Scale(INNER_HEIGHT));
-    g_window = CreateWindowExW(0, MAIN_CLASS, Wide(MAIN_WINDOW_TITLE).c_str(), MAIN_STYLE,
-                               CW_USEDEFAULT, CW_USEDEFAULT, outer.cx, outer.cy, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+    // Its size, as every place in it, comes from the scale of its font (FitToFont).
+    g_window =
+        CreateWindowExW(0, MAIN_CLASS, Wide(MAIN_WINDOW_TITLE).c_str(), MAIN_STYLE, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     RegisterMainWindow(g_window);
     BuildStatusBar();
     BuildMenus();
 
-    RECT client;
-    GetClientRect(g_window, &client);
-    g_panel = CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, nullptr,
-                              WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, Scale(PANEL_X),
-                              Scale(PANEL_Y), client.right - 2 * Scale(PANEL_X),
-                              Scale(PANEL_HEIGHT), g_window, HMENU(INT_PTR(WIDGET_CONTROL_BASE)),
-                              GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(g_panel, WM_SETFONT, WPARAM(DefaultFont()), FALSE);
+    g_panel =
+        CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, nullptr,
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, g_window,
+                        HMENU(INT_PTR(WIDGET_CONTROL_BASE)), GetModuleHandleW(nullptr), nullptr);
     RegisterWidget(PanelMain, g_panel);
     for (int tab = 0; tab < TAB_COUNT; ++tab) {
         std::wstring label = Wide(TAB_LABELS[tab]);
@@ -675,12 +772,8 @@ void SetupMainWindow() {
         item.pszText = label.data();
         SendMessageW(g_panel, TCM_INSERTITEMW, tab, LPARAM(&item));
     }
-    RECT page;
-    GetClientRect(g_panel, &page);
-    SendMessageW(g_panel, TCM_ADJUSTRECT, FALSE, LPARAM(&page));
     for (int tab = 0; tab < TAB_COUNT; ++tab) {
-        g_pages[tab] = CreateWindowExW(WS_EX_CONTROLPARENT, PAGE_CLASS, L"", WS_CHILD, page.left,
-                                       page.top, page.right - page.left, page.bottom - page.top,
+        g_pages[tab] = CreateWindowExW(WS_EX_CONTROLPARENT, PAGE_CLASS, L"", WS_CHILD, 0, 0, 0, 0,
                                        g_panel, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     for (const WidgetRow& row : MAIN_WIDGETS) {
@@ -699,6 +792,7 @@ void SetupMainWindow() {
     ChainTabOrder();
     SendMessageW(g_panel, TCM_SETCURSEL, 0, 0);
     ShowPage(0);
+    FitToFont(GetDpiForWindow(g_window), std::nullopt);
 
     CentreOnScreen(g_window);
     ShowWindow(g_window, SW_SHOW);
@@ -725,14 +819,16 @@ HACCEL MainAccelerators() {
 
 // ---- Following the width ------------------------------------------------------------------------
 
+// Every place comes from the tables through the scale: the panel's, its pages', and each widget's
+// on the page as wide as it is shown.
 void LayOutMainWindow() {
     if (g_window == nullptr || IsIconic(g_window)) {
         return;
     }
     RECT client;
     GetClientRect(g_window, &client);
-    MoveWindow(g_panel, Scale(PANEL_X), Scale(PANEL_Y), client.right - 2 * Scale(PANEL_X),
-               Scale(PANEL_HEIGHT), TRUE);
+    const Place panel = g_scale.Of(PANEL_X, PANEL_Y, 0, PANEL_HEIGHT);
+    MoveWindow(g_panel, panel.x, panel.y, client.right - 2 * panel.x, panel.h, TRUE);
     RECT page;
     GetClientRect(g_panel, &page);
     SendMessageW(g_panel, TCM_ADJUSTRECT, FALSE, LPARAM(&page));
@@ -742,15 +838,15 @@ void LayOutMainWindow() {
     const int width = page.right - page.left;
     for (const WidgetRow& row : MAIN_WIDGETS) {
         HWND control = WidgetById(row.id);
-        if (control == nullptr || row.follow == Follow::None) {
+        if (control == nullptr) {
             continue;
         }
-        RECT place;
-        GetWindowRect(control, &place);
-        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
-        const int x = row.follow == Follow::Right ? width - Scale(row.by) : Scale(row.x);
-        const int w = row.follow == Follow::Stretch ? width - Scale(row.by) : Scale(row.w);
-        MoveWindow(control, x, place.top, w, place.bottom - place.top, TRUE);
+        Place place = PlaceOnPage(row, width, g_scale);
+        if (row.kind == WidgetKind::DropDown) {
+            // A drop-down's height is its box's and its open list's.
+            place.h = g_scale.Y(row.y + row.h + DROP_DOWN_LIST_HEIGHT) - place.y;
+        }
+        MoveWindow(control, place.x, place.y, place.w, place.h, TRUE);
     }
 }
 
@@ -787,6 +883,8 @@ void DestroyMainWindow() {
     g_progress = nullptr;
     g_panel = nullptr;
     g_pages = {};
+    g_dpi = 0;
+    g_scale = {};
     if (g_accelerators != nullptr) {
         DestroyAcceleratorTable(g_accelerators);
         g_accelerators = nullptr;

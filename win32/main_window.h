@@ -1,18 +1,22 @@
 // WindowMain over Win32: the window, its menu, toolbar, status bar and tab pages made from the
-// program layer's tables, the re-layout that follows the width, On Top, and its end.
+// program layer's tables, the re-layout that follows the width and the font, On Top, and its end.
 #pragma once
 
 #include <windows.h>
 
+#include "app/layout_scale.h"
 #include "ui/ids.h"
 
 // Control ids of the widgets and the command ids of menu items, toolbar buttons and shortcuts.
 inline constexpr int WIDGET_CONTROL_BASE = 1000;
 inline constexpr int COMMAND_CONTROL_BASE = 100;
 
-// The screen's resolution the window was built for, and a table size scaled to it.
+// The screen's resolution the window's fonts and pictures are made for; the scale of the tables'
+// places and sizes at the average character of its default font, never below the resolution's
+// own; and a picture's size, which follows the resolution alone.
 UINT WindowDpi();
-int Scale(int pixels);
+const LayoutScale& WindowScale();
+int PictureSize(int pixels);
 
 void SetupMainWindow();
 HWND MainWindow();
@@ -25,7 +29,8 @@ void DestroyMainWindow();
 // stands for. Returns true when it was one.
 bool ForwardControlCommand(WPARAM wparam, LPARAM lparam);
 
-// The image widget: shows one bitmap at the widget's size and reports DragStart once the left
-// button, pressed on it, moved beyond the system's drag distance.
+// The image widget: shows one of the program's images, `w` x `h` pixels at 96 DPI, at its size
+// for the screen's resolution, centred in the widget's box (placed by its window), and reports
+// DragStart once the left button, pressed on it, moved beyond the system's drag distance.
 void RegisterImageWidgetClass();
-HWND CreateImageWidget(HWND parent, WidgetId id, HBITMAP bitmap, int x, int y, int w, int h);
+HWND CreateImageWidget(HWND parent, WidgetId id, ImageId image, int w, int h);

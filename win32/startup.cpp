@@ -76,8 +76,8 @@ void StartProgram(const std::filesystem::path& file, bool has_file) {
     InitCommonControlsEx(&controls);
     LoadLibraryW(L"msftedit.dll"); // the rich-text areas
     StartUiThreadJobs();
+    // The fonts are made with the main window, at its resolution.
     const UINT dpi = GetDpiForSystem();
-    CreateFonts(dpi);
     DecodeImage(ImageArrow, dpi);
     DecodeImage(ImageLogo, dpi);
     FrontEnd front_end;

@@ -147,12 +147,20 @@ DigestMultiResult DigestHere(Run& run, const DigestIoFile& file,
                              const std::vector<DigestRequest>& requests,
                              std::vector<uint8_t>& buffer) {
     Contexts contexts(requests);
+    // While writers are shut out the size at opening is the file's to the end, so the last
+    // piece is asked for exactly and no read is spent finding the end: for thousands of small
+    // files that read is a good part of the cost.
+    const bool sized = file.writers_shut_out && !file.made_when_read && !file.block_device;
     int64_t bytesRead = 0;
     for (;;) {
         if (run.cancelled())
             return Failed(DIGEST_CANCELLED, 0, requests.size());
+        const uint32_t ask =
+            sized ? static_cast<uint32_t>(std::min<int64_t>(
+                        DIGEST_READ_CHUNK, std::max<int64_t>(file.size - bytesRead, 0)))
+                  : DIGEST_READ_CHUNK;
         int error = 0;
-        const int64_t n = digest_io_read(file, buffer.data(), DIGEST_READ_CHUNK, &error);
+        const int64_t n = digest_io_read(file, buffer.data(), ask, &error);
         if (n < 0) {
             DigestMultiResult failed = error == DIGEST_IO_OPEN_FOR_WRITING
                                            ? Failed(DIGEST_OPEN_FOR_WRITING, 0, requests.size())
@@ -163,7 +171,7 @@ DigestMultiResult DigestHere(Run& run, const DigestIoFile& file,
         contexts.update(buffer.data(), static_cast<uint32_t>(n));
         bytesRead += n;
         run.bytesDone.fetch_add(n, std::memory_order_relaxed);
-        if (n != DIGEST_READ_CHUNK)
+        if (n != DIGEST_READ_CHUNK || (sized && bytesRead == file.size))
             break;
     }
     int error = 0;

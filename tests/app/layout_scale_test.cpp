@@ -11,6 +11,7 @@ struct CellCase {
     CharCell cell;
     double least;
     double across, down;
+    CharCell design = DESIGN_CELL;
 };
 
 TEST(LayoutScale, FactorsFollowTheCellAndNeverFallBelowTheLeast) {
@@ -24,10 +25,14 @@ TEST(LayoutScale, FactorsFollowTheCellAndNeverFallBelowTheLeast) {
         {"a font larger than the floor wins", {10.2, 26}, 1.5, 1.5, 2.0},
         {"an unmeasured cell keeps the floor", {0, 0}, 1.25, 1.25, 1.25},
         {"a floor below one is one", DESIGN_CELL, 0.5, 1.0, 1.0},
+        {"DejaVu Sans 8 at 96 dpi on a whole pixel em, as GDI measures it", CellOf(359, 13), 1.0,
+         1.0, 1.0, WHOLE_PIXEL_DESIGN_CELL},
+        {"the same at 144 dpi keeps the floor", CellOf(513, 19), 1.5, 1.5, 1.5,
+         WHOLE_PIXEL_DESIGN_CELL},
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const LayoutScale scale = LayoutScale::ForCell(c.cell, c.least);
+        const LayoutScale scale = LayoutScale::ForCell(c.cell, c.least, c.design);
         EXPECT_DOUBLE_EQ(scale.Across(), c.across);
         EXPECT_DOUBLE_EQ(scale.Down(), c.down);
     }

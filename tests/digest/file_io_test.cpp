@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -251,6 +252,34 @@ TEST_F(FileIoTest, WritersShutOutWhereTheSystemAllows) {
             digest_io_close(file);
         }
     }
+}
+
+// A program that ignores SIGIO takes its leases without redirecting their signal: a writer that
+// breaks one is still seen, and the process lives on. (In a child process: SIGIO stays ignored.)
+TEST_F(FileIoTest, LeasesTakenQuietlyWhereSigioIsIgnored) {
+    if (!leases_available(dir_)) {
+        GTEST_SKIP() << "no leases in " << dir_;
+    }
+    const auto path = write_file("quiet", random_bytes(3000, 8));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            digest_io_ignore_lease_signals();
+            DigestIoFile file;
+            if (!digest_io_open(path, &file) || !file.writers_shut_out)
+                std::_Exit(3);
+            // The writer's open breaks the lease: the system signals the lease's holder.
+            if (::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK) >= 0)
+                std::_Exit(4);
+            ::usleep(100000);
+            Bytes buffer(4000);
+            int error = 0;
+            if (digest_io_read(file, buffer.data(), 100, &error) != -1 ||
+                error != DIGEST_IO_OPEN_FOR_WRITING)
+                std::_Exit(5);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The process's own memory file fails with EIO at an unmapped page: the read reports it.

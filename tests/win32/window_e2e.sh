@@ -8,7 +8,12 @@
 #     checksums, a screenshot of it is saved for a person to look at, and Ctrl+Q ends it with
 #     status 0; its inner area (the menu bar counted) is 700 x 500.
 #  3. at 144 DPI the same window is one and a half times the size in every direction (at 192
-#     DPI it would not fit the display), with the double-size images; a second screenshot.
+#     DPI it would not fit the display: the stand-in for the default font measures within one
+#     and a half design cells there, so the resolution's scale holds), with the double-size
+#     images; a second screenshot. The captions are measured against their controls there too,
+#     and at the larger face installed while the window runs.
+# DejaVu Sans stands in, a quarter larger, for the default font in the window tests' font change
+# (ORVANE_STAND_IN_FONT); without it that test is skipped.
 # Usage: window_e2e.sh WINE WINDOW_TESTS.exe PROGRAM.exe OUTPUT_FOLDER
 set -euo pipefail
 wine=$1 tests=$2 program=$3 out=$4
@@ -18,8 +23,31 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+stand_in=$(fc-list ':family=DejaVu Sans:style=Book:width=100' file 2>/dev/null |
+    head -n 1 | sed 's/: *$//')
+if [ -n "$stand_in" ]; then
+    ORVANE_STAND_IN_FONT=$(winepath -w "$stand_in" 2>/dev/null)
+    export ORVANE_STAND_IN_FONT
+else
+    echo "no DejaVu Sans: the font change of the window tests is skipped"
+fi
+
+# The window tests save the window at the larger stand-in font as BMP files; PNG for a person.
+ORVANE_SCREENSHOT_DIR=$(winepath -w "$work" 2>/dev/null)
+export ORVANE_SCREENSHOT_DIR
+keep_screenshots() {
+    local bmp
+    for bmp in "$work"/*.bmp; do
+        [ -e "$bmp" ] || continue
+        convert "$bmp" "$out/$(basename "$bmp" .bmp).png"
+        rm -f "$bmp"
+        echo "screenshot at the larger stand-in font: $out/$(basename "$bmp" .bmp).png"
+    done
+}
+
 # ---- 1. The window tests, and the report as X sees it -------------------------------------------
 ORVANE_REPORT_FILE="$work/report.txt" "$wine" "$tests" </dev/null
+keep_screenshots
 sed 's/\r$//' "$work/report.txt" >"$work/expected.txt"
 xclip -o -selection clipboard >"$work/clipboard.txt"
 if ! cmp -s "$work/expected.txt" "$work/clipboard.txt"; then
@@ -65,6 +93,8 @@ restore_dpi() {
     rm -rf "$work"
 }
 trap restore_dpi EXIT
+"$wine" "$tests" --gtest_filter='Win32Window.CaptionsFit*:Win32Window.ALargerStandInFont*' </dev/null
+keep_screenshots
 "$wine" "$program" "$file" </dev/null >"$work/program.log" 2>&1 &
 pid=$!
 wid=$(xsession_wait_window "$title" 60)

@@ -1,16 +1,21 @@
 // The Win32 program through its real window under the event loop's own message handling: the
 // window as built, Generate and Check with today's texts, progress and cancel, the clipboard
 // report, a file dropped through OLE, an arrow dragged out, Strike and ROT13, About, On Top, the
-// width it follows, and Ctrl+Q, which ends the program (the last test). The clipboard report
-// comes last but one, so that it is what the clipboard holds when the program has ended.
+// width it follows, captions that fit their controls at the font the window measures, at a
+// larger one installed while it runs and at a new resolution, and Ctrl+Q, which ends the program
+// (the last test). The clipboard report comes last but one, so that it is what the clipboard holds
+// when the program has ended.
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatch.h"
+#include "app/layout_scale.h"
+#include "app/main_window_table.h"
 #include "app/startup.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/widget_registry.h"
@@ -198,11 +205,15 @@ TEST(Win32Window, OpensWithItsTitleTabsAndStartStates) {
     // Every widget of the four pages exists.
     for (int id = PanelMain; id <= EditorRot13Input; ++id)
         EXPECT_NE(WidgetById(WidgetId(id)), nullptr) << "widget " << id;
-    // The inner area is 700 x 500 at 96 DPI, the menu bar counted in its height.
+    // Wine's stand-in for Verdana 8 measures within the design font's cell as GDI draws it:
+    // nothing is scaled beyond the resolution, and the inner area is 700 x 500 at 96 DPI, the menu
+    // bar counted in its height.
+    EXPECT_EQ(WindowScale(), LayoutScale::ForCell(WHOLE_PIXEL_DESIGN_CELL, WindowDpi() / 96.0,
+                                                  WHOLE_PIXEL_DESIGN_CELL));
     RECT client;
     GetClientRect(MainWindow(), &client);
-    EXPECT_EQ(client.right, Scale(700));
-    EXPECT_EQ(client.bottom + GetSystemMetrics(SM_CYMENU), Scale(500));
+    EXPECT_EQ(client.right, WindowScale().X(700));
+    EXPECT_EQ(client.bottom + GetSystemMetrics(SM_CYMENU), WindowScale().Y(500));
 }
 
 // ---- Generate and Check ----
@@ -463,8 +474,8 @@ TEST(Win32Window, AboutOpensAndClosesByMenuToolbarAndOk) {
               0u);
     RECT area;
     GetClientRect(about, &area);
-    EXPECT_EQ(area.right, Scale(350));
-    EXPECT_EQ(area.bottom, Scale(150));
+    EXPECT_EQ(area.right, WindowScale().X(350));
+    EXPECT_EQ(area.bottom, WindowScale().Y(150));
     Command(ToolAbout);
     EXPECT_EQ(WidgetById(ButtonAboutOk), nullptr);
     Command(ToolAbout);
@@ -498,6 +509,317 @@ TEST(Win32Window, WidgetsFollowTheWidthAndTheHeightStays) {
                  SWP_NOMOVE | SWP_NOZORDER);
     Pump(0.3);
     EXPECT_EQ(PlaceOf(ButtonCreateBrowse).left, x);
+}
+
+// ---- Captions at the window's font ----
+
+// The extent of `text` in the font `control` shows it in.
+SIZE TextExtent(HWND control, const std::wstring& text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(control, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return extent;
+}
+
+std::wstring Wide(const char* text) {
+    return std::wstring(text, text + std::strlen(text));
+}
+
+// Every fixed caption, measured in its control's own font, fits the room its control gives it:
+// a label's client area; a button's less its edges and focus frame; a check box's less the box
+// and a small gap; a group box's less its edges; a tab's item.
+void ExpectCaptionsFit(const char* at) {
+    SCOPED_TRACE(at);
+    const UINT dpi = WindowDpi();
+    const int edge = GetSystemMetricsForDpi(SM_CXEDGE, dpi);
+    const int focus = GetSystemMetricsForDpi(SM_CXFOCUSBORDER, dpi);
+    const int box = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi);
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        if (*row.text == '\0') {
+            continue;
+        }
+        HWND control = WidgetById(row.id);
+        RECT client;
+        GetClientRect(control, &client);
+        int width = client.right;
+        int height = client.bottom;
+        switch (row.kind) {
+        case WidgetKind::Button:
+            width -= 2 * (edge + focus);
+            height -= 2 * edge;
+            break;
+        case WidgetKind::CheckBox:
+            width -= box + 2 * edge;
+            break;
+        case WidgetKind::GroupBox:
+            width -= 2 * edge;
+            break;
+        default:
+            break;
+        }
+        const SIZE text = TextExtent(control, Wide(row.text));
+        EXPECT_LE(text.cx, width) << "\"" << row.text << "\" is cut across";
+        EXPECT_LE(text.cy, height) << "\"" << row.text << "\" is cut down";
+    }
+    HWND panel = WidgetById(PanelMain);
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        RECT item;
+        SendMessageW(panel, TCM_GETITEMRECT, WPARAM(tab), LPARAM(&item));
+        const SIZE text = TextExtent(panel, Wide(TAB_LABELS[tab]));
+        EXPECT_LE(text.cx, item.right - item.left - 2 * edge) << TAB_LABELS[tab];
+        EXPECT_LE(text.cy, item.bottom - item.top) << TAB_LABELS[tab];
+    }
+}
+
+TEST(Win32Window, CaptionsFitTheirControls) {
+    ExpectCaptionsFit(WindowDpi() == 96 ? "96 DPI" : "the screen's DPI");
+}
+
+// A font of the system as another face: its family named anew in an added name table (the old
+// one stays, unused), and its glyphs drawn `larger` times their size by a smaller em. Installed
+// under the name of a missing font, it stands in for that font at a larger size, as a desktop's
+// larger sans-serif would.
+std::string StandIn(std::string font, const std::u16string& family, double larger) {
+    const auto read16 = [&](std::size_t at) {
+        return unsigned(std::uint8_t(font[at])) << 8 | std::uint8_t(font[at + 1]);
+    };
+    const auto add16 = [](std::string& bytes, unsigned value) {
+        bytes += char(value >> 8);
+        bytes += char(value & 0xff);
+    };
+    const auto put16 = [&](std::size_t at, unsigned value) {
+        font[at] = char(value >> 8);
+        font[at + 1] = char(value & 0xff);
+    };
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        put16(at, value >> 16);
+        put16(at + 2, value & 0xffff);
+    };
+    const auto find = [&](const char* tag) -> std::size_t {
+        for (std::size_t record = 12;
+             font.size() >= 12 && record < 12 + 16 * read16(4) && record + 16 <= font.size();
+             record += 16) {
+            if (font.compare(record, 4, tag) == 0)
+                return record;
+        }
+        return 0;
+    };
+    const std::size_t head = find("head");
+    const std::size_t name = find("name");
+    if (head == 0 || name == 0)
+        return {};
+    const std::size_t em = (std::size_t(read16(head + 8)) << 16 | read16(head + 10)) + 18;
+    put16(em, unsigned(std::lround(read16(em) / larger)));
+
+    const std::pair<unsigned, std::u16string> names[] = {
+        {1, family}, {2, u"Regular"}, {4, family}, {6, family}};
+    std::string table, strings;
+    add16(table, 0); // format
+    add16(table, unsigned(std::size(names)));
+    add16(table, unsigned(6 + 12 * std::size(names)));
+    for (const auto& [id, text] : names) {
+        // Windows' platform, Unicode, US English
+        for (const unsigned field :
+             {3u, 1u, 0x409u, id, unsigned(text.size() * 2), unsigned(strings.size())})
+            add16(table, field);
+        for (const char16_t c : text)
+            add16(strings, c);
+    }
+    table += strings;
+    const std::size_t length = table.size();
+    while (table.size() % 4 != 0)
+        table += '\0';
+    std::uint32_t sum = 0;
+    for (std::size_t at = 0; at < table.size(); at += 4)
+        sum += std::uint32_t(std::uint8_t(table[at])) << 24 |
+               std::uint32_t(std::uint8_t(table[at + 1])) << 16 |
+               std::uint32_t(std::uint8_t(table[at + 2])) << 8 | std::uint8_t(table[at + 3]);
+    while (font.size() % 4 != 0)
+        font += '\0';
+    put32(name + 4, sum);
+    put32(name + 8, std::uint32_t(font.size()));
+    put32(name + 12, std::uint32_t(length));
+    font += table;
+    return font;
+}
+
+// A font installed or removed tells the windows so, as installers do, once Wine has let go of
+// the fonts it realised and drew before: Wine answers a request equal to one of the last ten it
+// realised with the same face, and draws it with the glyphs it kept for it, even after a font
+// was installed, where Windows maps the request afresh. Realising and drawing others first (in
+// the window, which is drawn anew at once) lets the window's requests be mapped afresh.
+void AnnounceFontChange() {
+    HDC dc = GetDC(MainWindow());
+    for (int height = 40; height < 56; ++height) {
+        HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH, L"Courier New");
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOutW(dc, 0, 0, L"x", 1);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    ReleaseDC(MainWindow(), dc);
+    SendMessageW(MainWindow(), WM_FONTCHANGE, 0, 0);
+}
+
+struct Places {
+    std::vector<RECT> widgets;
+    RECT client;
+};
+
+Places PlacesNow() {
+    Places places;
+    for (const WidgetRow& row : MAIN_WIDGETS)
+        places.widgets.push_back(PlaceOf(row.id));
+    GetClientRect(MainWindow(), &places.client);
+    return places;
+}
+
+bool operator==(const RECT& a, const RECT& b) {
+    return EqualRect(&a, &b) != FALSE;
+}
+
+// The window as the screen shows it, saved as a BMP file in ORVANE_SCREENSHOT_DIR (when set) for a
+// person to look at.
+void SaveScreenshot(const char* name) {
+    const char* folder = std::getenv("ORVANE_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    RECT frame;
+    GetWindowRect(MainWindow(), &frame);
+    const int w = frame.right - frame.left;
+    const int h = frame.bottom - frame.top;
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(info);
+    info.biWidth = w;
+    info.biHeight = -h; // top-down
+    info.biPlanes = 1;
+    info.biBitCount = 24; // no alpha, which a viewer would take as transparent
+    info.biCompression = BI_RGB;
+    const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                      &pixels, nullptr, 0);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, w, h, screen, frame.left, frame.top, SRCCOPY);
+    GdiFlush();
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4d42; // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(info);
+    file.bfSize = DWORD(file.bfOffBits + stride * h);
+    std::ofstream out(std::string(folder) + "/" + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+    out.write(static_cast<const char*>(pixels), std::streamsize(stride * h));
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+}
+
+// Every widget where the tables put it at the window's scale, on its page as wide as it is shown.
+void ExpectTablePlaces() {
+    RECT page;
+    GetClientRect(GetParent(WidgetById(StringCreateFile)), &page);
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        if (row.kind == WidgetKind::DropDown)
+            continue; // its height holds its open list
+        const Place expected = PlaceOnPage(row, page.right, WindowScale());
+        const RECT place = PlaceOf(row.id);
+        EXPECT_EQ((Place{int(place.left), int(place.top), int(place.right - place.left),
+                         int(place.bottom - place.top)}),
+                  expected)
+            << "widget " << row.id;
+    }
+}
+
+// A larger face installed under the name of the missing default font stands in for it: the window
+// measures it, grows in proportion, shows every caption whole, and goes back when the face is
+// removed. The test program is told of a sans-serif of the system (ORVANE_STAND_IN_FONT), which
+// stands in a quarter larger, as DejaVu Sans 10 would for 8.
+TEST(Win32Window, ALargerStandInFontLaysTheWindowOutAgain) {
+    const char* face = std::getenv("ORVANE_STAND_IN_FONT");
+    if (face == nullptr || *face == '\0')
+        GTEST_SKIP() << "ORVANE_STAND_IN_FONT names no font to stand in for Verdana";
+    std::ifstream in(face, std::ios::binary);
+    const std::string stand_in =
+        StandIn(std::string(std::istreambuf_iterator<char>(in), {}), u"Verdana", 1.25);
+    ASSERT_FALSE(stand_in.empty()) << "no font with a name table in " << face;
+    const TempFile font(L"orvane verdana stand-in.ttf", stand_in);
+    const LayoutScale design = WindowScale();
+    const Places before = PlacesNow();
+    ExpectTablePlaces();
+
+    ASSERT_GT(AddFontResourceExW(font.path().c_str(), FR_PRIVATE, nullptr), 0);
+    AnnounceFontChange();
+    EXPECT_GT(WindowScale().Across(), design.Across() * 1.1);
+    EXPECT_GT(WindowScale().Down(), design.Down() * 1.1);
+    RECT client;
+    GetClientRect(MainWindow(), &client);
+    EXPECT_EQ(client.right,
+              std::lround(before.client.right * WindowScale().Across() / design.Across()))
+        << "the width keeps its proportion";
+    EXPECT_EQ(client.bottom + GetSystemMetrics(SM_CYMENU), WindowScale().Y(INNER_HEIGHT));
+    EXPECT_NE(PlaceOf(CheckSha2_224).right, before.widgets[CheckSha2_224 - 1].right);
+    ExpectTablePlaces();
+    ExpectCaptionsFit("a larger stand-in font");
+    // Whole on the screen for the picture: at 144 DPI it is nearly as wide as the screen.
+    SetWindowPos(MainWindow(), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(MainWindow());
+    Pump(0.5);
+    SaveScreenshot(WindowDpi() == 96 ? "win32-window-larger-font.bmp"
+                                     : "win32-window-larger-font-144dpi.bmp");
+
+    EXPECT_NE(RemoveFontResourceExW(font.path().c_str(), FR_PRIVATE, nullptr), 0);
+    AnnounceFontChange();
+    EXPECT_EQ(WindowScale(), design);
+    const Places after = PlacesNow();
+    EXPECT_TRUE(after.client == before.client);
+    for (const WidgetRow& row : MAIN_WIDGETS)
+        EXPECT_TRUE(after.widgets[row.id - 1] == before.widgets[row.id - 1])
+            << "widget " << row.id << " is back";
+    Pump(0.2);
+}
+
+// A move to a screen of another resolution, as the system announces it: the fonts are made at it,
+// the pictures decoded for it, and every place follows; back at the first resolution everything
+// is where it was. (Wine gives all its windows one resolution, so the frame around the window
+// stays the first one's: the window's own size is compared once it is put back.)
+TEST(Win32Window, ANewResolutionMakesTheFontsAnewAndLaysTheWindowOut) {
+    const UINT first = WindowDpi();
+    const UINT next = first * 3 / 2;
+    const LayoutScale design = WindowScale();
+    const Places before = PlacesNow();
+    const LONG text_height = TextExtent(WidgetById(ButtonGenerate), L"Generate").cy;
+    RECT frame;
+    GetWindowRect(MainWindow(), &frame);
+    RECT suggested = {0, 0, (frame.right - frame.left) * 3 / 2, (frame.bottom - frame.top) * 3 / 2};
+    SendMessageW(MainWindow(), WM_DPICHANGED, MAKEWPARAM(next, next), LPARAM(&suggested));
+    EXPECT_EQ(WindowDpi(), next);
+    EXPECT_GE(WindowScale().Across(), next / 96.0);
+    EXPECT_GE(TextExtent(WidgetById(ButtonGenerate), L"Generate").cy, text_height * 4 / 3);
+    ExpectTablePlaces();
+    ExpectCaptionsFit("a new resolution announced");
+    Pump(0.2);
+
+    SendMessageW(MainWindow(), WM_DPICHANGED, MAKEWPARAM(first, first), LPARAM(&frame));
+    SetWindowPos(MainWindow(), nullptr, frame.left, frame.top, frame.right - frame.left,
+                 frame.bottom - frame.top, SWP_NOZORDER);
+    Pump(0.3);
+    EXPECT_EQ(WindowDpi(), first);
+    EXPECT_EQ(WindowScale(), design);
+    EXPECT_EQ(TextExtent(WidgetById(ButtonGenerate), L"Generate").cy, text_height);
+    const Places after = PlacesNow();
+    EXPECT_TRUE(after.client == before.client);
+    for (const WidgetRow& row : MAIN_WIDGETS)
+        EXPECT_TRUE(after.widgets[row.id - 1] == before.widgets[row.id - 1])
+            << "widget " << row.id << " is back";
 }
 
 // ---- The clipboard report ----
