@@ -447,6 +447,33 @@ TEST_F(Win32ResultsWindow, VerifySumsFileShowsRowsSummaryFailuresAndCopies) {
     EXPECT_TRUE(PumpUntil([] { return ResultsWindowHandle() == nullptr; }, 5));
 }
 
+// A long list: every row is shown as it comes, however many characters they come to (an edit
+// control cuts the program's appends beyond its limit unless told otherwise).
+TEST_F(Win32ResultsWindow, EveryRowOfALongListIsShown) {
+    const TempFolder folder(L"orvane sums long");
+    const std::string padding(40, 'n');
+    std::string list;
+    const int count = 1200;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = padding + std::to_string(i) + ".txt";
+        folder.Write(std::wstring(name.begin(), name.end()), "abc");
+        list += ABC_SHA256 + "  " + name + "\n";
+    }
+    // Read slowly, so that the rows come in while the window shows them, many times.
+    digest_io_set_test_hook([](DigestIoTestPoint point) {
+        if (point == DIGEST_IO_BEFORE_OPEN)
+            Sleep(3);
+    });
+    ASSERT_TRUE(CheckDroppedSumsFile(folder.Write(L"SHA256SUMS", list)));
+    HWND window = ResultsWindowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 120));
+    const std::wstring rows = WindowText(Part(window, RESULTS_ROWS));
+    EXPECT_GT(rows.size(), 65535u);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), L'\n'), count);
+    EXPECT_EQ(SendMessageW(Part(window, RESULTS_ROWS), EM_GETLINECOUNT, 0, 0), count + 1);
+}
+
 // Stop, and Esc while the run goes on, cancel what was not checked yet and leave the window open.
 TEST_F(Win32ResultsWindow, StopAndEscCancelWhatIsNotCheckedYet) {
     for (const bool escape : {false, true}) {

@@ -8,6 +8,7 @@
 #include "ui/sums_dialog.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <windows.h>
@@ -53,6 +54,7 @@ struct ResultsWindow {
     std::size_t measuredRows = 0;
     int resultWidth = 0;
     int algorithmWidth = 0;
+    std::array<INT, 2> tabStops = {};
 
     ~ResultsWindow() {
         if (font != nullptr)
@@ -141,7 +143,7 @@ void ApplyFont(ResultsWindow& shown) {
     shown.measuredRows = 0;
     shown.resultWidth = 0;
     shown.algorithmWidth = 0;
-    shown.shownRows.clear();
+    shown.tabStops = {};
 }
 
 void LayOut(const ResultsWindow& shown) {
@@ -213,10 +215,14 @@ void SetTabStops(ResultsWindow& shown) {
     const auto dialogUnits = [&](int pixels) {
         return (pixels * 4 + shown.units.x - 1) / shown.units.x;
     };
-    INT stops[2] = {dialogUnits(shown.resultWidth + space),
-                    dialogUnits(shown.resultWidth + space + shown.algorithmWidth + space)};
-    SendMessageW(shown.rows, EM_SETTABSTOPS, 2, LPARAM(stops));
-    shown.shownRows.clear(); // shown again at the new stops
+    const std::array<INT, 2> stops = {
+        dialogUnits(shown.resultWidth + space),
+        dialogUnits(shown.resultWidth + space + shown.algorithmWidth + space)};
+    if (stops != shown.tabStops) {
+        shown.tabStops = stops;
+        SendMessageW(shown.rows, EM_SETTABSTOPS, stops.size(), LPARAM(stops.data()));
+        InvalidateRect(shown.rows, nullptr, TRUE);
+    }
 }
 
 void ShowRun(ResultsWindow& shown) {
@@ -413,6 +419,8 @@ void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
                               ES_AUTOHSCROLL | WS_TABSTOP,
                           RESULTS_ROWS, WS_EX_CLIENTEDGE);
     SetWindowSubclass(shown->rows, RowsProc, 0, 0);
+    // No limit: the program appends rows, and an edit control cuts appends beyond its limit.
+    SendMessageW(shown->rows, EM_SETLIMITTEXT, 0, 0);
     shown->progress = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 0, 0, window,
                                       reinterpret_cast<HMENU>(INT_PTR(RESULTS_PROGRESS)),
                                       GetModuleHandleW(nullptr), nullptr);
