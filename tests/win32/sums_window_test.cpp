@@ -392,6 +392,52 @@ void ExpectLaidOut(HWND window) {
     }
 }
 
+// Saves what the screen shows of `window` as a BMP file named `name` in the folder that
+// ORVANE_SCREENSHOT_DIR names, for a person to look at; nothing without it.
+void SaveScreenshot(HWND window, const char* name) {
+    const char* folder = std::getenv("ORVANE_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Pump(0.5);
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = width;
+    header.biHeight = -height; // rows from the top
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header),
+                                      DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, frame.left, frame.top, SRCCOPY);
+    GdiFlush();
+    const DWORD size = DWORD(width) * DWORD(height) * 4;
+    // GDI leaves the fourth byte of each pixel 0, which readers of the file take as transparent.
+    for (DWORD i = 3; i < size; i += 4)
+        static_cast<BYTE*>(bits)[i] = 0xFF;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42; // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = file.bfOffBits + size;
+    std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
+    out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+    out.write(static_cast<const char*>(bits), std::streamsize(size));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
 class Win32ResultsWindow : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -425,6 +471,7 @@ TEST_F(Win32ResultsWindow, VerifySumsFileShowsRowsSummaryFailuresAndCopies) {
                                                       L"BAD LINE 4\t\t\r\n"
                                                       L"OK\tSHA-256\ta \u00e9\u4e2d.txt\r\n");
     ExpectLaidOut(window);
+    SaveScreenshot(window, "win32-results.bmp");
 
     SendMessageW(Part(window, RESULTS_FAILURES), BM_CLICK, 0, 0);
     EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"FAILED\tSHA-256\tb.txt\r\n"
