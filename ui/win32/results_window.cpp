@@ -46,6 +46,7 @@ struct ResultsWindow {
     HWND stop = nullptr;
     LOGFONTW face = {};
     HFONT font = nullptr;
+    UINT dpi = 0; // the screen resolution `face` was made for
     BaseUnits units;
     std::wstring shownRows; // the rows' text last shown, so that an unchanged one is kept as is
     bool shownRunning = false;
@@ -305,10 +306,10 @@ LRESULT CALLBACK ResultsProc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_DPICHANGED:
         if (shown != nullptr) {
             // The font grows with the screen's resolution, and every size with the font.
-            const UINT before = GetDpiForWindow(window);
             const UINT after = HIWORD(wparam);
-            if (before != 0 && after != 0)
-                shown->face.lfHeight = MulDiv(shown->face.lfHeight, int(after), int(before));
+            if (shown->dpi != 0 && after != 0)
+                shown->face.lfHeight = MulDiv(shown->face.lfHeight, int(after), int(shown->dpi));
+            shown->dpi = after;
             ApplyFont(*shown);
             const auto* suggested = reinterpret_cast<const RECT*>(lparam);
             SetWindowPos(window, nullptr, suggested->left, suggested->top,
@@ -433,6 +434,7 @@ void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
     SetAccessibleName(shown->rows, u"Results");
     SetAccessibleName(shown->progress, u"Progress");
     shown->face = WindowFace();
+    shown->dpi = GetDpiForWindow(window);
     ApplyFont(*shown);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(shown));
     // About 100 average characters by 30 lines, never below the least size.
