@@ -263,7 +263,7 @@ TEST_F(ResultsWindowTest, ASlowCountLeavesTheDialogAnsweringAndTheLatestChoiceWi
         EXPECT_EQ(count->text(), "Counting...");
         EXPECT_TRUE(QTest::qWaitFor([&] { return hold.Held() == 1; }));
         auto* bsd = Part<QRadioButton>(dialog, "SumsCreateBsd");
-        QTest::mouseClick(bsd, Qt::LeftButton);
+        QTest::mouseClick(bsd, Qt::LeftButton, {}, QPoint(6, bsd->height() / 2));
         EXPECT_TRUE(bsd->isChecked());
         EXPECT_EQ(Part<QLineEdit>(dialog, "SumsCreateOutput")->text(),
                   dir_.filePath("slow/CHECKSUMS"));
