@@ -1,4 +1,5 @@
 // The Windows program's entry: the command line as Windows gives it, in UTF-16.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,31 @@ bool ExistsUtf8(const char* path) {
     return GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A program of the window subsystem starts without a console: typed in a console window,
+// --help, --version, --check and --sums would print nowhere. A stream that goes nowhere is given
+// the console of the program that started this one, where there is one; a redirected stream is
+// left as it is.
+void PrintToTheParentConsole() {
+    bool attached = false;
+    const auto reopen = [&attached](DWORD which, FILE* stream) {
+        const HANDLE handle = GetStdHandle(which);
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+            return;
+        }
+        if (!attached) {
+            attached = AttachConsole(ATTACH_PARENT_PROCESS) != FALSE;
+            if (!attached) {
+                return;
+            }
+        }
+        if (std::freopen("CONOUT$", "w", stream) != nullptr) {
+            std::setvbuf(stream, nullptr, _IONBF, 0);
+        }
+    };
+    reopen(STD_OUTPUT_HANDLE, stdout);
+    reopen(STD_ERROR_HANDLE, stderr);
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -43,8 +69,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         argv.push_back(argument.c_str());
     }
     const CommandLine command = ParseCommandLine(int(argv.size()), argv.data(), ExistsUtf8);
-    // --check and --sums write where their output is redirected: a program of the window
-    // subsystem has no console.
+    if (command.action != CommandLineAction::Run) {
+        PrintToTheParentConsole();
+    }
     if (const std::optional<int> status = RunWithoutWindow(command)) {
         LocalFree(arguments);
         return *status;
