@@ -187,7 +187,7 @@ TEST_F(PlainWorkflows, CreateRunGathersOffTheWindowsThreadAndCancelStopsTheWalk)
     std::filesystem::create_directories(dir_ / "tree");
     MakeFile("tree/abc", "abc");
     MakeFile("tree/def", "def");
-    const std::filesystem::path output = dir_ / "SHA256SUMS";
+    const std::filesystem::path output = dir_ / "tree" / "SHA256SUMS";
     const VerifyAttempt sha256 = VERIFY_ATTEMPTS[4];
     const auto create = [&] {
         return SumsRun::Create({dir_ / "tree"}, {sha256}, false, {output}, u"SHA256SUMS");
@@ -223,9 +223,9 @@ TEST_F(PlainWorkflows, CreateRunGathersOffTheWindowsThreadAndCancelStopsTheWalk)
     std::ifstream in(output, std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(written, Narrow(SHA256_ABC) +
-                           "  tree/abc\n"
+                           "  abc\n"
                            "cb8379ac2098aa165029e3938a51da0bcecfc008fd6795f401178647f96c5b34  "
-                           "tree/def\n");
+                           "def\n");
 }
 
 TEST_F(PlainWorkflows, ReportDragAndBrowseGoThroughThePlatformServices) {
