@@ -7,6 +7,7 @@
 #include "ui/checksum_rows.h"
 #include "ui/results_view.h"
 #include "ui/sums_dialog.h"
+#include "ui/thread_stop.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/file_fields.h"
@@ -50,7 +51,10 @@ std::filesystem::path FolderOf(const std::vector<std::filesystem::path>& chosen)
 std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen) {
     if (chosen.empty())
         return u"Nothing chosen";
-    const SumsWritePlan plan = PlanSumsWrite(chosen, FolderOf(chosen));
+    // The dialog may count on a worker and drop a count the user has moved on from.
+    const SumsWritePlan plan = PlanSumsWrite(chosen, FolderOf(chosen), {}, ThreadStopFlag());
+    if (plan.cancelled)
+        return std::u16string();
     std::set<std::filesystem::path> folders;
     for (const SumsWriteFile& file : plan.files)
         folders.insert(file.path.parent_path());
@@ -87,8 +91,8 @@ void OnCreateSumsFile() {
         for (std::size_t i = 1; i < attempts.size(); ++i)
             outputs.push_back(request.output.parent_path() / SumsFileNameOf(attempts[i]));
     }
-    SumsWritePlan plan = PlanSumsWrite(request.chosen, request.output.parent_path(), outputs);
-    OpenResultsWindow(SumsRun::Create(std::move(plan), std::move(attempts), request.tagged, outputs,
+    OpenResultsWindow(SumsRun::Create(std::move(request.chosen), std::move(attempts),
+                                      request.tagged, std::move(outputs),
                                       NameText(request.output)));
 }
 

@@ -15,7 +15,9 @@
 // in a results window: GNU form, one file per digest (SHA256SUMS, SHA512SUMS, ... beside the
 // one the user named); BSD form, every digest in the one file.
 void OnCreateSumsFile();
-// What the Create dialog shows for a choice: "12 files in 3 folders, 1 left out".
+// What the Create dialog shows for a choice: "12 files in 3 folders, 1 left out". It walks the
+// folders chosen, so a dialog may call it on a worker: it only reads the file system, and it
+// stops early (giving an empty text) once the thread's stop flag (ui/thread_stop.h) is raised.
 std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen);
 // Where a choice is saved unless the user says otherwise: in the folder chosen (or the folder
 // of the first file chosen), named for the first digest in GNU form (SHA256SUMS), CHECKSUMS in

@@ -20,6 +20,8 @@ struct SumsRun::Shared {
     std::mutex mutex;
     std::vector<SumsRow> rows; // not yet taken by the window's thread
     BatchProgress progress;
+    bool gathering = false; // writing: the folders are being walked
+    std::size_t found = 0;
     SumsCounts counts;
     std::size_t written = 0;
     bool ended = false;
@@ -27,6 +29,7 @@ struct SumsRun::Shared {
 
     // The run's input, the thread's alone once it started.
     SumsList list;
+    std::vector<std::filesystem::path> chosen;
     SumsWritePlan plan;
     std::vector<VerifyAttempt> algorithms;
     bool tagged = false;
@@ -86,16 +89,35 @@ void RunCheck(SumsRun::Shared& shared) {
 }
 
 void RunCreate(SumsRun::Shared& shared) {
-    SumsWriteResult made = MakeSums(
-        shared.plan, shared.algorithms, shared.tagged,
-        [&](const BatchProgress& progress) {
-            {
-                std::lock_guard lock(shared.mutex);
-                shared.progress = progress;
-            }
-            shared.Post();
-        },
-        &shared.cancel);
+    const std::filesystem::path folder =
+        shared.outputs.empty() ? std::filesystem::path() : shared.outputs.front().parent_path();
+    shared.plan = PlanSumsWrite(shared.chosen, folder, shared.outputs, &shared.cancel,
+                                [&](std::size_t found) {
+                                    {
+                                        std::lock_guard lock(shared.mutex);
+                                        shared.found = found;
+                                    }
+                                    shared.Post();
+                                });
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.gathering = false;
+    }
+    SumsWriteResult made;
+    if (shared.plan.cancelled) {
+        made.cancelled = true;
+    } else {
+        made = MakeSums(
+            shared.plan, shared.algorithms, shared.tagged,
+            [&](const BatchProgress& progress) {
+                {
+                    std::lock_guard lock(shared.mutex);
+                    shared.progress = progress;
+                }
+                shared.Post();
+            },
+            &shared.cancel);
+    }
     std::vector<SumsRow> rows;
     for (const SumsWriteSkip& skip : made.unreadable)
         rows.push_back({Utf16Of(skip.name), u"", u"UNREADABLE: " + Utf16Of(skip.reason), true});
@@ -142,13 +164,16 @@ std::shared_ptr<SumsRun> SumsRun::Check(SumsList list, std::u16string title) {
     return run;
 }
 
-std::shared_ptr<SumsRun> SumsRun::Create(SumsWritePlan plan, std::vector<VerifyAttempt> algorithms,
-                                         bool tagged, std::vector<std::filesystem::path> outputs,
+std::shared_ptr<SumsRun> SumsRun::Create(std::vector<std::filesystem::path> chosen,
+                                         std::vector<VerifyAttempt> algorithms, bool tagged,
+                                         std::vector<std::filesystem::path> outputs,
                                          std::u16string title) {
     std::shared_ptr<SumsRun> run(new SumsRun());
     run->shared_ = std::make_shared<Shared>();
     run->shared_->run = run;
-    run->shared_->plan = std::move(plan);
+    run->shared_->chosen = std::move(chosen);
+    run->shared_->gathering = true;
+    run->gathering_ = true;
     run->shared_->algorithms = std::move(algorithms);
     run->shared_->tagged = tagged;
     run->shared_->outputs = std::move(outputs);
@@ -213,6 +238,8 @@ void SumsRun::Take() {
             rows_.push_back(std::move(row));
         shared_->rows.clear();
         progress_ = shared_->progress;
+        gathering_ = shared_->gathering;
+        found_ = shared_->found;
         counts = shared_->counts;
         ended = shared_->ended;
         endSummary = shared_->endSummary;
@@ -257,6 +284,8 @@ std::u16string SumsRun::Summary() const {
 std::u16string SumsRun::ProgressText() const {
     if (!running_)
         return std::u16string();
+    if (gathering_)
+        return u"Gathering files: " + Utf16Of(std::to_string(found_)) + u" found. Esc cancels";
     return ChecksumProgressText(create_ ? u"Computing checksums" : u"Checking", progress_.bytesDone,
                                 std::max<int64_t>(progress_.bytesTotal, 0), progress_.seconds);
 }

@@ -20,9 +20,11 @@ class SumsRun final : public ResultsSource {
   public:
     // Checks `list`. `title` names the run ("SHA256SUMS").
     static std::shared_ptr<SumsRun> Check(SumsList list, std::u16string title);
-    // Writes sums files for `plan`: GNU form, one file per algorithm at `outputs` (in the
-    // algorithms' order), or the tagged form, all algorithms in `outputs[0]`.
-    static std::shared_ptr<SumsRun> Create(SumsWritePlan plan,
+    // Writes sums files for the files and folders `chosen`: GNU form, one file per algorithm
+    // at `outputs` (in the algorithms' order), or the tagged form, all algorithms in
+    // `outputs[0]`. The folders are walked on the run's thread (PlanSumsWrite, names relative
+    // to the folder of `outputs[0]`), since a tree can take minutes; Cancel stops that too.
+    static std::shared_ptr<SumsRun> Create(std::vector<std::filesystem::path> chosen,
                                            std::vector<VerifyAttempt> algorithms, bool tagged,
                                            std::vector<std::filesystem::path> outputs,
                                            std::u16string title);
@@ -46,8 +48,9 @@ class SumsRun final : public ResultsSource {
     std::vector<std::size_t> Shown(bool failuresOnly) const override;
     // "41 OK, 1 failed, 1 missing" (checking); "12 written, 1 unreadable" (writing).
     std::u16string Summary() const override;
-    // "Checking: 37 % at 1.4 GB/s, about 6 s left. Esc cancels" while it runs; empty text
-    // after it ended.
+    // "Checking: 37 % at 1.4 GB/s, about 6 s left. Esc cancels" while it runs ("Gathering
+    // files: 1280 found. Esc cancels" while a Create run walks its folders); empty text after
+    // it ended.
     std::u16string ProgressText() const override;
     int ProgressPercent() const override;
     // The rows shown, as text: a line of file, algorithm and result separated by tabs per row,
@@ -68,6 +71,8 @@ class SumsRun final : public ResultsSource {
     std::vector<SumsRow> rows_;
     std::u16string summary_;
     BatchProgress progress_;
+    bool gathering_ = false; // a Create run walking its folders
+    std::size_t found_ = 0;  // files found by that walk so far
     bool running_ = false;
     bool cancelled_ = false;
     std::function<void()> changed_;

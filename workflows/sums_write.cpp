@@ -6,6 +6,8 @@
 
 namespace {
 
+SumsWalkTestHook g_walk_hook;
+
 std::filesystem::path Absolute(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -19,19 +21,35 @@ std::string NameOf(const std::filesystem::path& file, const std::filesystem::pat
 
 } // namespace
 
+void SetSumsWalkTestHook(SumsWalkTestHook hook) {
+    g_walk_hook = std::move(hook);
+}
+
 SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
                             const std::filesystem::path& sumsFolder,
-                            const std::vector<std::filesystem::path>& exclude) {
+                            const std::vector<std::filesystem::path>& exclude,
+                            const std::atomic<bool>* cancel, const SumsFoundReport& found) {
     SumsWritePlan plan;
+    const auto stopped = [&] {
+        if (cancel != nullptr && cancel->load())
+            plan.cancelled = true;
+        return plan.cancelled;
+    };
     const std::filesystem::path folder = Absolute(sumsFolder);
     std::vector<std::filesystem::path> excluded;
     for (const std::filesystem::path& path : exclude)
         excluded.push_back(Absolute(path));
     const auto add = [&](const std::filesystem::path& file) {
-        if (std::find(excluded.begin(), excluded.end(), file) == excluded.end())
-            plan.files.push_back({file, NameOf(file, folder)});
+        if (std::find(excluded.begin(), excluded.end(), file) != excluded.end())
+            return;
+        plan.files.push_back({file, NameOf(file, folder)});
+        // Often enough to show a walk moving, seldom enough to cost nothing beside it.
+        if (found && plan.files.size() % 256 == 0)
+            found(plan.files.size());
     };
     for (const std::filesystem::path& given : chosen) {
+        if (stopped())
+            break;
         const std::filesystem::path path = Absolute(given);
         std::error_code error;
         if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error))) {
@@ -45,6 +63,10 @@ SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
             continue;
         }
         for (; walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
+            if (stopped())
+                break;
+            if (g_walk_hook && !error)
+                g_walk_hook(walk->path(), cancel);
             if (error) {
                 plan.skipped.push_back({NameOf(walk->path(), folder), error.message()});
                 error.clear();
@@ -63,9 +85,11 @@ SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
                 plan.skipped.push_back({NameOf(entry.path(), folder), "not a regular file"});
             }
         }
-        if (error)
+        if (error && !plan.cancelled)
             plan.skipped.push_back({NameOf(path, folder), error.message()});
     }
+    if (found && !plan.cancelled)
+        found(plan.files.size());
     std::sort(plan.files.begin(), plan.files.end(),
               [](const SumsWriteFile& a, const SumsWriteFile& b) { return a.name < b.name; });
     plan.files.erase(std::unique(plan.files.begin(), plan.files.end(),

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,14 +26,28 @@ struct SumsWriteSkip {
 struct SumsWritePlan {
     std::vector<SumsWriteFile> files; // sorted by name, byte by byte
     std::vector<SumsWriteSkip> skipped;
+    bool cancelled = false; // the walk stopped early: the lists are partial
 };
+
+// Told how many files a walk has found so far, every few hundred files and at its end.
+using SumsFoundReport = std::function<void(std::size_t found)>;
 
 // The files to digest: each chosen file, and every regular file under each chosen folder.
 // Symbolic links met in a folder are not followed (and are listed as skipped), nor are other
 // files that are not regular; `exclude` (the sums files about to be written) is left out.
+// A folder tree can be a whole disk: `cancel`, when raised, stops the walk at the next entry.
 SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
                             const std::filesystem::path& sumsFolder,
-                            const std::vector<std::filesystem::path>& exclude = {});
+                            const std::vector<std::filesystem::path>& exclude = {},
+                            const std::atomic<bool>* cancel = nullptr,
+                            const SumsFoundReport& found = {});
+
+// Tests only: called on the walking thread for every entry a folder walk meets, before it is
+// looked at, with the walk's cancel flag (null when it has none), so that a test can hold a
+// walk at an exact point instead of timing one. Set it while no walk runs; empty removes it.
+using SumsWalkTestHook =
+    std::function<void(const std::filesystem::path& entry, const std::atomic<bool>* cancel)>;
+void SetSumsWalkTestHook(SumsWalkTestHook hook);
 
 struct SumsWriteResult {
     // GNU form: one text per algorithm, in the algorithms' order; tagged form: one text with

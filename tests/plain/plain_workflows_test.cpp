@@ -1,13 +1,16 @@
 // The workflows and text tools as plain C++: linked against the in-memory widget operations
 // instead of Qt, they read and write widgets, the clipboard and message boxes the same way.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_run.h"
 #include "workflows/transfer.h"
 #include "workflows/verdict.h"
 #include "workflows/verify.h"
@@ -175,6 +179,53 @@ TEST_F(PlainWorkflows, SumsFileDroppedOnTheChecksumFieldIsChecked) {
     FinishChecksums();
     EXPECT_EQ(memory_ui::ResultsWindows().size(), 2u);
     EXPECT_TRUE(GetWidgetText(StringCheckFile) == abc);
+}
+
+// A Create run walks its folders on its own thread: the window is told it is gathering the
+// files while it does, and Cancel stops the walk. Then, unhindered, the run writes the sums file.
+TEST_F(PlainWorkflows, CreateRunGathersOffTheWindowsThreadAndCancelStopsTheWalk) {
+    std::filesystem::create_directories(dir_ / "tree");
+    MakeFile("tree/abc", "abc");
+    MakeFile("tree/def", "def");
+    const std::filesystem::path output = dir_ / "tree" / "SHA256SUMS";
+    const VerifyAttempt sha256 = VERIFY_ATTEMPTS[4];
+    const auto create = [&] {
+        return SumsRun::Create({dir_ / "tree"}, {sha256}, false, {output}, u"SHA256SUMS");
+    };
+
+    // The walk holds at its first entry until it is told to stop.
+    std::atomic<int> held{0};
+    SetSumsWalkTestHook([&](const std::filesystem::path&, const std::atomic<bool>* cancel) {
+        ++held;
+        while (cancel != nullptr && !cancel->load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    {
+        const std::shared_ptr<SumsRun> run = create();
+        run->Start({});
+        EXPECT_EQ(Narrow(run->ProgressText()), "Gathering files: 0 found. Esc cancels");
+        while (held.load() == 0) // nothing is handed over while the walk is held
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(run->Running());
+        run->Cancel();
+        memory_ui::RunJobsUntil([&] { return !run->Running(); });
+        EXPECT_EQ(held.load(), 1); // stopped at the entry it held
+        EXPECT_EQ(Narrow(run->Summary()), "Cancelled: nothing written");
+        EXPECT_TRUE(run->Rows().empty());
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
+    SetSumsWalkTestHook({});
+
+    const std::shared_ptr<SumsRun> run = create();
+    run->Start({});
+    memory_ui::RunJobsUntil([&] { return !run->Running(); });
+    EXPECT_EQ(Narrow(run->Summary()), "2 written to SHA256SUMS");
+    std::ifstream in(output, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(written, Narrow(SHA256_ABC) +
+                           "  abc\n"
+                           "cb8379ac2098aa165029e3938a51da0bcecfc008fd6795f401178647f96c5b34  "
+                           "def\n");
 }
 
 TEST_F(PlainWorkflows, ReportDragAndBrowseGoThroughThePlatformServices) {

@@ -2,8 +2,11 @@
 // failures first or alone, Copy Results, Stop; and the ways a sums file comes in from the main
 // window.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -12,8 +15,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +28,7 @@
 #include "ui/widget_ops.h"
 #include "workflows/file_fields.h"
 #include "workflows/sums_actions.h"
+#include "workflows/sums_write.h"
 #include "workflows/verify.h"
 
 namespace {
@@ -55,6 +61,37 @@ QStringList Column(QWidget* window, int column) {
     return texts;
 }
 
+// Holds every folder walk at each entry under `folder` until the walk is told to stop: a tree
+// as slow as a whole disk, without the disk. A walk with no way to stop is a failure.
+class WalkHold {
+  public:
+    explicit WalkHold(const QString& folder) {
+        const std::string under = (std::filesystem::path(folder.toStdString()) / "").native();
+        SetSumsWalkTestHook(
+            [this, under](const std::filesystem::path& entry, const std::atomic<bool>* cancel) {
+                if (entry.native().rfind(under, 0) != 0)
+                    return;
+                ++held_;
+                if (cancel == nullptr) {
+                    ADD_FAILURE() << "a folder walk that cannot be stopped: " << entry;
+                    return;
+                }
+                while (!cancel->load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++letGo_;
+            });
+    }
+    ~WalkHold() { SetSumsWalkTestHook({}); }
+    WalkHold(const WalkHold&) = delete;
+    WalkHold& operator=(const WalkHold&) = delete;
+    int Held() const { return held_.load(); }
+    int LetGo() const { return letGo_.load(); }
+
+  private:
+    std::atomic<int> held_{0};
+    std::atomic<int> letGo_{0};
+};
+
 class ResultsWindowTest : public WorkflowTest {
   protected:
     // a.txt as listed, b.txt changed since, c.txt gone: written as a SHA256SUMS.
@@ -65,6 +102,13 @@ class ResultsWindowTest : public WorkflowTest {
         return MakeFile(
             "SHA256SUMS",
             (sha256 + "  a.txt\n" + sha256 + "  b.txt\n" + sha256 + "  c.txt\n").toUtf8());
+    }
+    // slow/ holds three files, one/ a single one.
+    void MakeTrees() {
+        QDir(dir_.path()).mkpath("slow");
+        QDir(dir_.path()).mkpath("one");
+        for (const char* name : {"slow/a.txt", "slow/b.txt", "slow/c.txt", "one/d.txt"})
+            MakeFile(name, kBytes);
     }
     void TearDown() override {
         digest_io_set_test_hook({});
@@ -160,12 +204,14 @@ TEST_F(ResultsWindowTest, SeveralLinesInTheChecksumFieldAreASumsFile) {
 }
 
 // Create Sums File: a folder chosen in the dialog, SHA-256 and SHA-512 ticked; the run writes
-// SHA256SUMS and SHA512SUMS beside each other, and coreutils checks both.
+// SHA256SUMS and SHA512SUMS beside each other, and coreutils checks both. The link in the
+// folder is left out, and the results say so.
 TEST_F(ResultsWindowTest, CreateSumsFileWritesWhatCoreutilsChecks) {
     MakeFile("a.txt", kBytes);
     MakeFile("b c.txt", kBytes + "2");
     QDir(dir_.path()).mkpath("sub");
     MakeFile("sub/d.txt", kBytes + "3");
+    ASSERT_TRUE(QFile::link(dir_.filePath("a.txt"), dir_.filePath("link")));
     bool asked = false;
     QTimer::singleShot(0, [&] {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -174,7 +220,9 @@ TEST_F(ResultsWindowTest, CreateSumsFileWritesWhatCoreutilsChecks) {
         auto* chosen = Part<QLineEdit>(dialog, "SumsCreateChosen");
         chosen->setText(dir_.path());
         emit chosen->editingFinished();
-        EXPECT_EQ(Part<QLabel>(dialog, "SumsCreateCount")->text(), "3 files in 2 folders");
+        auto* count = Part<QLabel>(dialog, "SumsCreateCount");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() != "Counting..."; }));
+        EXPECT_EQ(count->text(), "3 files in 2 folders, 1 left out");
         EXPECT_EQ(Part<QLineEdit>(dialog, "SumsCreateOutput")->text(), dir_.filePath("SHA256SUMS"));
         Part<QCheckBox>(dialog, "SumsCreateDigest5")->setChecked(true); // SHA-2 512
         QTest::mouseClick(Part<QPushButton>(dialog, "SumsCreateOk"), Qt::LeftButton);
@@ -185,7 +233,9 @@ TEST_F(ResultsWindowTest, CreateSumsFileWritesWhatCoreutilsChecks) {
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(RunEnds(window));
     EXPECT_EQ(Part<QLabel>(window, "ResultsSummary")->text(),
-              "3 written to SHA256SUMS, SHA512SUMS");
+              "3 written to SHA256SUMS, SHA512SUMS, 1 left out");
+    EXPECT_EQ(Column(window, 0), QStringList({"link"}));
+    EXPECT_EQ(Column(window, 2), QStringList({"LEFT OUT: symbolic link, not followed"}));
     for (const char* tool :
          {"sha256sum -c --quiet SHA256SUMS", "sha512sum -c --quiet SHA512SUMS"}) {
         QProcess check;
@@ -194,6 +244,96 @@ TEST_F(ResultsWindowTest, CreateSumsFileWritesWhatCoreutilsChecks) {
         ASSERT_TRUE(check.waitForFinished(30000));
         EXPECT_EQ(check.exitCode(), 0) << tool;
     }
+}
+
+// A folder that takes long to count: the dialog says it is counting and answers the user
+// meanwhile; a newer choice is counted at once, and the older walk stops where it was.
+TEST_F(ResultsWindowTest, ASlowCountLeavesTheDialogAnsweringAndTheLatestChoiceWins) {
+    MakeTrees();
+    const WalkHold hold(dir_.filePath("slow"));
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        auto* chosen = Part<QLineEdit>(dialog, "SumsCreateChosen");
+        auto* count = Part<QLabel>(dialog, "SumsCreateCount");
+        chosen->setText(dir_.filePath("slow"));
+        emit chosen->editingFinished();
+        EXPECT_EQ(count->text(), "Counting...");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hold.Held() == 1; }));
+        auto* bsd = Part<QRadioButton>(dialog, "SumsCreateBsd");
+        QTest::mouseClick(bsd, Qt::LeftButton, {}, QPoint(6, bsd->height() / 2));
+        EXPECT_TRUE(bsd->isChecked());
+        EXPECT_EQ(Part<QLineEdit>(dialog, "SumsCreateOutput")->text(),
+                  dir_.filePath("slow/CHECKSUMS"));
+        EXPECT_EQ(count->text(), "Counting...");
+
+        chosen->setText(dir_.filePath("one"));
+        emit chosen->editingFinished();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() == "1 file in 1 folder"; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hold.LetGo() == 1; }));
+        QTest::qWait(50); // whatever the older walk hands back comes in meanwhile
+        EXPECT_EQ(count->text(), "1 file in 1 folder");
+        EXPECT_EQ(hold.Held(), 1); // of three entries
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    OnCreateSumsFile();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(ResultsWindow(), nullptr);
+}
+
+// Closing the dialog mid-count stops the walk before the dialog is gone, and nothing the walk
+// hands back reaches it afterwards.
+TEST_F(ResultsWindowTest, ClosingTheDialogMidCountStopsTheCount) {
+    MakeTrees();
+    const WalkHold hold(dir_.filePath("slow"));
+    QPointer<QWidget> asked;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        asked = dialog;
+        auto* chosen = Part<QLineEdit>(dialog, "SumsCreateChosen");
+        chosen->setText(dir_.filePath("slow"));
+        emit chosen->editingFinished();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hold.Held() == 1; }));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    OnCreateSumsFile();
+    EXPECT_EQ(hold.LetGo(), 1);
+    EXPECT_EQ(hold.Held(), 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(asked.isNull());
+    EXPECT_EQ(ResultsWindow(), nullptr);
+}
+
+// After Create, the run walks the folder itself: the results window says it is gathering the
+// files, and Stop ends the walk with nothing written.
+TEST_F(ResultsWindowTest, CreateRunShowsItIsGatheringTheFilesAndStopEndsIt) {
+    MakeTrees();
+    const WalkHold hold(dir_.filePath("slow"));
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* chosen = Part<QLineEdit>(dialog, "SumsCreateChosen");
+        chosen->setText(dir_.filePath("slow"));
+        emit chosen->editingFinished();
+        // Created before the count is done.
+        QTest::mouseClick(Part<QPushButton>(dialog, "SumsCreateOk"), Qt::LeftButton);
+    });
+    OnCreateSumsFile();
+    QWidget* window = ResultsWindow();
+    ASSERT_NE(window, nullptr);
+    // The dialog's count has ended; the run's own walk is held.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hold.Held() == hold.LetGo() + 1; }));
+    auto* progress = Part<QLabel>(window, "ResultsProgressText");
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->text(), "Gathering files: 0 found. Esc cancels");
+    ASSERT_TRUE(Part<QPushButton>(window, "ResultsStop")->isEnabled());
+    QTest::mouseClick(Part<QPushButton>(window, "ResultsStop"), Qt::LeftButton);
+    ASSERT_TRUE(RunEnds(window));
+    EXPECT_EQ(Part<QLabel>(window, "ResultsSummary")->text(), "Cancelled: nothing written");
+    EXPECT_FALSE(QFile::exists(dir_.filePath("slow/SHA256SUMS")));
 }
 
 } // namespace

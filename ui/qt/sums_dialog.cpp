@@ -2,6 +2,12 @@
 // Files...), the count of what that holds, the ten digests, the form and the file to save.
 #include "ui/sums_dialog.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <system_error>
+#include <thread>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
@@ -12,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -20,6 +27,7 @@
 #include "ui/qt/file_names.h"
 #include "ui/qt/text.h"
 #include "ui/qt/widget_registry.h"
+#include "ui/thread_stop.h"
 #include "ui/widget_ops.h"
 
 namespace {
@@ -55,6 +63,88 @@ std::vector<std::filesystem::path> ChosenOf(const QString& text) {
         chosen.push_back(LocalFilePath(FromQString(part)));
     return chosen;
 }
+
+// Counts a choice on a thread of its own, since a folder can be a whole disk and the dialog must
+// answer the user meanwhile. The latest choice wins: starting a count raises the stop flag of
+// every older one (the walk looks at it between entries), and an answer for an older choice is
+// dropped. Answers come back through the event loop to the counter, so none can reach it once it
+// is gone; it raises every flag and joins every thread before it goes, and it goes before the
+// dialog.
+class ChoiceCounter final : public QObject {
+  public:
+    using Count = std::function<std::u16string(const std::vector<std::filesystem::path>&)>;
+
+    ChoiceCounter(Count count, QLabel* label) : count_(std::move(count)), label_(label) {}
+    ~ChoiceCounter() override { Stop(); }
+    ChoiceCounter(const ChoiceCounter&) = delete;
+    ChoiceCounter& operator=(const ChoiceCounter&) = delete;
+
+    // Window's thread. A choice already counted (or being counted) is not counted again.
+    void Start(const std::vector<std::filesystem::path>& chosen) {
+        if (latest_ != 0 && chosen == chosen_)
+            return;
+        chosen_ = chosen;
+        for (const std::unique_ptr<Job>& job : jobs_)
+            job->stop.store(true);
+        const std::uint64_t id = ++latest_;
+        label_->setText(QStringLiteral("Counting..."));
+        auto job = std::make_unique<Job>();
+        job->id = id;
+        Job* running = job.get();
+        try {
+            job->thread = std::thread([this, running, chosen, count = count_] {
+                std::u16string text;
+                {
+                    const ThreadStopScope scope(&running->stop);
+                    text = count(chosen);
+                }
+                const std::uint64_t done = running->id;
+                QMetaObject::invokeMethod(
+                    this, [this, done, text = std::move(text)] { Done(done, text); },
+                    Qt::QueuedConnection);
+            });
+        } catch (const std::system_error&) {
+            label_->setText(ToQString(count_(chosen))); // no thread to be had: the dialog waits
+            return;
+        }
+        jobs_.push_back(std::move(job));
+    }
+
+    // Raises every flag and waits for every thread: no count outlives the dialog.
+    void Stop() {
+        for (const std::unique_ptr<Job>& job : jobs_)
+            job->stop.store(true);
+        for (const std::unique_ptr<Job>& job : jobs_)
+            job->thread.join();
+        jobs_.clear();
+    }
+
+  private:
+    struct Job {
+        std::uint64_t id = 0;
+        std::atomic<bool> stop{false};
+        std::thread thread;
+    };
+
+    // Window's thread: a count has ended; its thread has nothing left to do but end.
+    void Done(std::uint64_t id, const std::u16string& text) {
+        for (auto job = jobs_.begin(); job != jobs_.end(); ++job) {
+            if ((*job)->id == id) {
+                (*job)->thread.join();
+                jobs_.erase(job);
+                break;
+            }
+        }
+        if (id == latest_ && label_)
+            label_->setText(ToQString(text));
+    }
+
+    Count count_;
+    QPointer<QLabel> label_;
+    std::vector<std::unique_ptr<Job>> jobs_;
+    std::vector<std::filesystem::path> chosen_;
+    std::uint64_t latest_ = 0;
+};
 
 } // namespace
 
@@ -129,11 +219,15 @@ bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
         now.output = LocalFilePath(FromQString(output->text()));
         return now;
     };
+    // Declared after the dialog, so it goes first: its threads are joined while the dialog
+    // still stands.
+    ChoiceCounter counter(help.count, count);
     // The save path follows the choices until the user sets one.
     bool outputSet = false;
     const auto update = [&] {
         const SumsCreateRequest now = current();
-        count->setText(ToQString(help.count(now.chosen)));
+        if (help.count)
+            counter.Start(now.chosen);
         if (!outputSet)
             output->setText(ToQString(FilePathText(help.defaultOutput(now))));
         bool any = false;
@@ -170,7 +264,9 @@ bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     update();
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    counter.Stop(); // a count still walking is of no use now
+    if (!accepted)
         return false;
     *request = current();
     return true;
