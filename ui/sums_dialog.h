@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -17,8 +18,12 @@ struct SumsCreateRequest {
 };
 
 struct SumsCreateHelp {
-    // "1,234 files in 56 folders; 2 left out", for the count shown before it starts.
-    std::function<std::u16string(const std::vector<std::filesystem::path>& chosen)> count;
+    // "1,234 files in 56 folders; 2 left out", for the count shown before it starts. It only
+    // reads the file system, so a dialog may call it on a worker; raising `stop` (may be null)
+    // ends a long walk early with empty text, for a choice the user has moved on from.
+    std::function<std::u16string(const std::vector<std::filesystem::path>& chosen,
+                                 const std::atomic<bool>* stop)>
+        count;
     // Where the sums file goes unless the user says otherwise.
     std::function<std::filesystem::path(const SumsCreateRequest& request)> defaultOutput;
 };

@@ -7,7 +7,6 @@
 #include "ui/checksum_rows.h"
 #include "ui/results_view.h"
 #include "ui/sums_dialog.h"
-#include "ui/thread_stop.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/file_fields.h"
@@ -48,11 +47,11 @@ std::filesystem::path FolderOf(const std::vector<std::filesystem::path>& chosen)
 
 } // namespace
 
-std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen) {
+std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen,
+                             const std::atomic<bool>* stop) {
     if (chosen.empty())
         return u"Nothing chosen";
-    // The dialog may count on a worker and drop a count the user has moved on from.
-    const SumsWritePlan plan = PlanSumsWrite(chosen, FolderOf(chosen), {}, ThreadStopFlag());
+    const SumsWritePlan plan = PlanSumsWrite(chosen, FolderOf(chosen), {}, stop);
     if (plan.cancelled)
         return std::u16string();
     std::set<std::filesystem::path> folders;

@@ -3,6 +3,7 @@
 // window of its own (ui/results_view.h) and leaves the main window as it was.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -17,8 +18,9 @@
 void OnCreateSumsFile();
 // What the Create dialog shows for a choice: "12 files in 3 folders, 1 left out". It walks the
 // folders chosen, so a dialog may call it on a worker: it only reads the file system, and it
-// stops early (giving an empty text) once the thread's stop flag (ui/thread_stop.h) is raised.
-std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen);
+// stops early (giving an empty text) once `stop` is raised.
+std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen,
+                             const std::atomic<bool>* stop = nullptr);
 // Where a choice is saved unless the user says otherwise: in the folder chosen (or the folder
 // of the first file chosen), named for the first digest in GNU form (SHA256SUMS), CHECKSUMS in
 // BSD form.

@@ -27,7 +27,6 @@
 #include "ui/qt/file_names.h"
 #include "ui/qt/text.h"
 #include "ui/qt/widget_registry.h"
-#include "ui/thread_stop.h"
 #include "ui/widget_ops.h"
 
 namespace {
@@ -72,7 +71,8 @@ std::vector<std::filesystem::path> ChosenOf(const QString& text) {
 // dialog.
 class ChoiceCounter final : public QObject {
   public:
-    using Count = std::function<std::u16string(const std::vector<std::filesystem::path>&)>;
+    using Count = std::function<std::u16string(const std::vector<std::filesystem::path>&,
+                                               const std::atomic<bool>*)>;
 
     ChoiceCounter(Count count, QLabel* label) : count_(std::move(count)), label_(label) {}
     ~ChoiceCounter() override { Stop(); }
@@ -93,18 +93,15 @@ class ChoiceCounter final : public QObject {
         Job* running = job.get();
         try {
             job->thread = std::thread([this, running, chosen, count = count_] {
-                std::u16string text;
-                {
-                    const ThreadStopScope scope(&running->stop);
-                    text = count(chosen);
-                }
+                std::u16string text = count(chosen, &running->stop);
                 const std::uint64_t done = running->id;
                 QMetaObject::invokeMethod(
                     this, [this, done, text = std::move(text)] { Done(done, text); },
                     Qt::QueuedConnection);
             });
         } catch (const std::system_error&) {
-            label_->setText(ToQString(count_(chosen))); // no thread to be had: the dialog waits
+            label_->setText(
+                ToQString(count_(chosen, nullptr))); // no thread to be had: the dialog waits
             return;
         }
         jobs_.push_back(std::move(job));

@@ -486,7 +486,7 @@ bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
         request->output = help.defaultOutput(*request);
     std::u16string question;
     if (help.count)
-        question = help.count(request->chosen) + u"\r\n";
+        question = help.count(request->chosen, nullptr) + u"\r\n";
     question += u"Write " + FromWide(request->output.wstring()) + u"?";
     return MessageBoxW(MainWindowHandle(), ToWide(question).c_str(), L"Create Sums File",
                        MB_OKCANCEL) == IDOK;
