@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "digest/file_io_test_hook.h"
+#include "tests/win32/window_driving.h"
 #include "ui/field_text.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/results_window.h"
@@ -37,31 +38,6 @@ namespace {
 
 // ---- Driving the window ----------------------------------------------------------------------
 
-template <typename Done> bool PumpUntil(Done done, double seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            HandleMessage(message);
-        }
-        Sleep(2);
-    }
-    return done();
-}
-
-void Pump(double seconds) {
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 1);
-}
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
-    return text;
-}
-
 std::string Narrow(const std::wstring& text) {
     std::string narrow;
     for (wchar_t c : text)
@@ -70,10 +46,6 @@ std::string Narrow(const std::wstring& text) {
 }
 std::string Narrow(const std::u16string& text) {
     return Narrow(std::wstring(text.begin(), text.end()));
-}
-
-void Command(CommandId item) {
-    SendMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(COMMAND_CONTROL_BASE + item, 0), 0);
 }
 
 // Answers dialogs of this process one after the other from another thread, while the handler
@@ -457,7 +429,7 @@ TEST_F(Win32ResultsWindow, VerifySumsFileShowsRowsSummaryFailuresAndCopies) {
     }
     HWND window = ResultsWindowHandle();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }));
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 20));
     Pump(0.1);
     // Not modal: the main window stays usable.
     EXPECT_TRUE(IsWindowEnabled(MainWindow()));
@@ -544,10 +516,12 @@ TEST_F(Win32ResultsWindow, StopAndEscCancelWhatIsNotCheckedYet) {
         ASSERT_TRUE(CheckDroppedSumsFile(sums));
         HWND window = ResultsWindowHandle();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(PumpUntil([&] {
-            std::lock_guard lock(mutex);
-            return reading;
-        }));
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                std::lock_guard lock(mutex);
+                return reading;
+            },
+            20));
         Pump(0.2); // a progress report reaches the window
         EXPECT_TRUE(IsWindowEnabled(Part(window, RESULTS_STOP)));
         EXPECT_TRUE(IsWindowVisible(Part(window, RESULTS_PROGRESS)));
@@ -565,7 +539,7 @@ TEST_F(Win32ResultsWindow, StopAndEscCancelWhatIsNotCheckedYet) {
             release = true;
         }
         changed.notify_all();
-        ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }));
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 20));
         EXPECT_EQ(ResultsWindowHandle(), window) << "the window stays open";
         const std::wstring summary = WindowText(Part(window, RESULTS_HEAD));
         EXPECT_NE(summary.find(L"not checked"), std::wstring::npos) << Narrow(summary);
@@ -639,7 +613,7 @@ TEST_F(Win32ResultsWindow, CreateSumsFileWritesWhatCheckVerifies) {
     }
     HWND window = ResultsWindowHandle();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }));
+    ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 20));
     EXPECT_EQ(WindowText(Part(window, RESULTS_HEAD)), L"2 written to SHA256SUMS");
     EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"");
     std::ifstream written(folder.path() / "SHA256SUMS", std::ios::binary);

@@ -34,6 +34,7 @@
 #include "app/layout_scale.h"
 #include "app/main_window_table.h"
 #include "app/startup.h"
+#include "tests/win32/window_driving.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/widget_registry.h"
 #include "win32/main_window.h"
@@ -45,26 +46,6 @@ namespace {
 
 // ---- Driving the window ----------------------------------------------------------------------
 
-// Runs the program's own message handling until `done` holds or `seconds` pass.
-template <typename Done> bool PumpUntil(Done done, double seconds = 10) {
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            HandleMessage(message);
-        }
-        Sleep(2);
-    }
-    return done();
-}
-
-void Pump(double seconds) {
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, seconds + 1);
-}
-
 // A press of a button or check box as the mouse gives it.
 void Click(WidgetId widget) {
     SendMessageW(WidgetById(widget), BM_CLICK, 0, 0);
@@ -73,12 +54,6 @@ void Click(WidgetId widget) {
 // What the user types into a text field (the program's own writes raise no edit).
 void Type(WidgetId widget, const std::wstring& text) {
     SetWindowTextW(WidgetById(widget), text.c_str());
-}
-
-std::wstring WindowText(HWND window) {
-    std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
-    return text;
 }
 
 RECT PlaceOf(WidgetId widget) {
@@ -107,10 +82,6 @@ void PressKeys(std::initializer_list<std::pair<WORD, DWORD>> keys) {
         inputs.push_back(input);
     }
     SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-void Command(CommandId item) {
-    SendMessageW(MainWindow(), WM_COMMAND, MAKEWPARAM(COMMAND_CONTROL_BASE + item, 0), 0);
 }
 
 // Answers the next message box titled `title` with OK, from another thread while the handler
