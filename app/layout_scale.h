@@ -7,6 +7,7 @@
 
 #include "app/about_table.h"
 #include "app/main_window_table.h"
+#include "ui/font_cell.h"
 
 // A font's average character in pixels: the mean advance of the 52 Latin letters, and the height
 // of a line.
@@ -14,10 +15,6 @@ struct CharCell {
     double width = 0;
     double height = 0;
 };
-
-// The letters whose mean advance is a font's average character width.
-inline constexpr const char* CELL_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-inline constexpr int CELL_LETTER_COUNT = 52;
 
 // The design font's cell, as the front ends measure it: Verdana 8 points at 96 pixels to the inch
 // or, where Verdana is not installed, its sans-serif stand-in (DejaVu Sans: 6.79 x 13), rounded

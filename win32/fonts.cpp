@@ -6,6 +6,7 @@
 
 #include "app/fonts.h"
 #include "app/main_window_table.h"
+#include "ui/win32/font_cell.h"
 
 namespace {
 
@@ -60,23 +61,10 @@ HFONT GetFont(int font) {
 }
 
 CharCell DefaultFontCell() {
-    if (g_default_font == nullptr) {
-        return {};
-    }
-    HDC screen = GetDC(nullptr);
-    if (screen == nullptr) {
-        return {};
-    }
-    HGDIOBJ old = SelectObject(screen, g_default_font);
-    const std::wstring letters(CELL_LETTERS, CELL_LETTERS + CELL_LETTER_COUNT);
-    SIZE extent = {};
-    TEXTMETRICW metrics = {};
-    const bool measured =
-        GetTextExtentPoint32W(screen, letters.c_str(), CELL_LETTER_COUNT, &extent) &&
-        GetTextMetricsW(screen, &metrics);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    return measured ? CellOf(extent.cx, metrics.tmHeight) : CharCell{};
+    int letters = 0;
+    int height = 0;
+    return MeasureFontLetters(g_default_font, &letters, &height) ? CellOf(letters, height)
+                                                                 : CharCell{};
 }
 
 void ReleaseFonts() {

@@ -16,6 +16,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include "ui/win32/font_cell.h"
 #include "ui/win32/results_window.h"
 #include "ui/win32/services.h"
 #include "ui/win32/text.h"
@@ -70,21 +71,14 @@ int DluY(const BaseUnits& units, int dlu) {
     return MulDiv(dlu, units.y, 8);
 }
 
-BaseUnits Measure(HWND window, HFONT font) {
+BaseUnits Measure(HFONT font) {
     BaseUnits units;
-    HDC dc = GetDC(window);
-    if (dc == nullptr)
-        return units;
-    HGDIOBJ old = SelectObject(dc, font);
-    static const wchar_t LETTERS[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    SIZE extent = {};
-    TEXTMETRICW metrics = {};
-    if (GetTextExtentPoint32W(dc, LETTERS, 52, &extent) && GetTextMetricsW(dc, &metrics)) {
-        units.x = std::max(1, int((extent.cx / 26 + 1) / 2));
-        units.y = std::max(1, int(metrics.tmHeight));
+    int letters = 0;
+    int height = 0;
+    if (MeasureFontLetters(font, &letters, &height)) {
+        units.x = std::max(1, (letters / 26 + 1) / 2); // rounded as dialog units round it
+        units.y = std::max(1, height);
     }
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
     return units;
 }
 
@@ -136,7 +130,7 @@ LOGFONTW WindowFace() {
 void ApplyFont(ResultsWindow& shown) {
     HFONT old = shown.font;
     shown.font = CreateFontIndirectW(&shown.face);
-    shown.units = Measure(shown.window, shown.font);
+    shown.units = Measure(shown.font);
     for (HWND control : {shown.head, shown.rows, shown.failures, shown.copy, shown.stop})
         SendMessageW(control, WM_SETFONT, WPARAM(shown.font), FALSE);
     if (old != nullptr)
