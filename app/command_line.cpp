@@ -5,8 +5,29 @@
 #include <sys/stat.h>
 
 #include "app/version.h"
+#include "ui/algorithms.h"
 
 namespace {
+
+// `text` broken at spaces into lines of at most 80 characters, each after `indent` spaces.
+std::string Wrapped(const std::string& text, std::size_t indent) {
+    std::string out;
+    std::string line(indent, ' ');
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (line.size() > indent && line.size() + 1 + word.size() > 80) {
+            out += line + "\n";
+            line.assign(indent, ' ');
+        }
+        line += (line.size() > indent ? " " : "") + word;
+        start = end + 1;
+    }
+    return out + line + "\n";
+}
 
 std::string UsageText() {
     const std::string name = PROGRAM_NAME;
@@ -34,9 +55,8 @@ std::string UsageText() {
            name +
            " --sums ALGO[,ALGO...] [--tag] FILE...\n"
            "                 print sums lines for the files (a folder: every file under it),\n"
-           "                 all digests of a file from one read; ALGO is md5, sha1, sha224,\n"
-           "                 sha256, sha384, sha512, sha3-224, sha3-256, sha3-384, sha3-512\n"
-           "                 or crc32\n"
+           "                 all digests of a file from one read; ALGO is one of\n" +
+           Wrapped(CommandNameList(), 17) +
            "      --tag      write BSD-style lines: SHA256 (name) = checksum\n";
 }
 

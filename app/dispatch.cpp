@@ -1,5 +1,8 @@
 #include "app/dispatch.h"
 
+#include <optional>
+#include <type_traits>
+
 #include "app/front_end.h"
 #include "app/startup.h"
 #include "texttools/actions.h"
@@ -17,8 +20,9 @@ namespace {
 
 using EventAction = void (*)(const UiEvent& event);
 
-// Which widget event types an entry reacts to.
-enum class TypeFilter { Any, TabChangedOnly, DragStartOnly, TextEditedOnly, TextRefusedOnly };
+// The widget event type an entry reacts to; ANY_TYPE: every type.
+using TypeFilter = std::optional<WidgetEventType>;
+constexpr TypeFilter ANY_TYPE = std::nullopt;
 
 struct WidgetRoute {
     WidgetId widget;
@@ -54,9 +58,11 @@ void CheckWithEveryAlgorithm(const UiEvent&) {
     OnCheck();
 }
 
-void Call(void (*action)()) {
+// Runs an action a table or the front end gives, which may be empty.
+template <typename... Arguments>
+void Run(void (*action)(Arguments...), const std::remove_reference_t<Arguments>&... arguments) {
     if (action != nullptr)
-        action();
+        action(arguments...);
 }
 
 // ---- Close commands -------------------------------------------------------------------------
@@ -64,7 +70,7 @@ void Call(void (*action)()) {
 // only, as its OK button does, so nothing typed in the main window is lost with it.
 void CloseWindow(const UiEvent& event) {
     if (event.id == WindowAbout) {
-        Call(InstalledFrontEnd().close_about);
+        Run(InstalledFrontEnd().close_about);
     } else {
         ExitProgram();
     }
@@ -74,32 +80,32 @@ void CloseWindow(const UiEvent& event) {
 // clang-format off
 constexpr WidgetRoute WIDGET_ROUTES[] = {
     // The status text belongs to the tab it was written on; the result fields keep theirs.
-    {PanelMain,                 TypeFilter::TabChangedOnly, [](const UiEvent&) { SetStatusText(std::u16string()); }},
-    {ButtonAboutOk,             TypeFilter::Any,            [](const UiEvent&) { Call(InstalledFrontEnd().close_about); }},
+    {PanelMain,                 WidgetEventType::TabChanged, [](const UiEvent&) { SetStatusText(std::u16string()); }},
+    {ButtonAboutOk,             ANY_TYPE,                   [](const UiEvent&) { Run(InstalledFrontEnd().close_about); }},
 
     // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
-    {ButtonCreateBrowse,        TypeFilter::Any,            [](const UiEvent&) { OnBrowseCreateFile(); }},
-    {ButtonGenerate,            TypeFilter::Any,            [](const UiEvent&) { OnGenerate(); }},
-    {ButtonCopySelected,        TypeFilter::Any,            [](const UiEvent&) { OnCopySelected(); }},
-    {ButtonCheck,               TypeFilter::Any,            CheckWithEveryAlgorithm},
-    {ComboAlgorithm,            TypeFilter::Any,            CheckWithEveryAlgorithm},
-    {ButtonCheckBrowse,         TypeFilter::Any,            [](const UiEvent&) { OnBrowseCheckFile(); }},
+    {ButtonCreateBrowse,        ANY_TYPE,                   [](const UiEvent&) { OnBrowseCreateFile(); }},
+    {ButtonGenerate,            ANY_TYPE,                   [](const UiEvent&) { OnGenerate(); }},
+    {ButtonCopySelected,        ANY_TYPE,                   [](const UiEvent&) { OnCopySelected(); }},
+    {ButtonCheck,               ANY_TYPE,                   CheckWithEveryAlgorithm},
+    {ComboAlgorithm,            ANY_TYPE,                   CheckWithEveryAlgorithm},
+    {ButtonCheckBrowse,         ANY_TYPE,                   [](const UiEvent&) { OnBrowseCheckFile(); }},
     // The two file fields show one file; a verdict goes with the input it was about.
-    {StringCreateFile,          TypeFilter::TextEditedOnly, [](const UiEvent&) { OnFileFieldEdited(StringCreateFile); }},
-    {StringCheckFile,           TypeFilter::TextEditedOnly, [](const UiEvent&) { OnFileFieldEdited(StringCheckFile); }},
-    {StringExpected,            TypeFilter::TextEditedOnly, [](const UiEvent&) { OnExpectedChanged(); }},
+    {StringCreateFile,          WidgetEventType::TextEdited, [](const UiEvent&) { OnFileFieldEdited(StringCreateFile); }},
+    {StringCheckFile,           WidgetEventType::TextEdited, [](const UiEvent&) { OnFileFieldEdited(StringCheckFile); }},
+    {StringExpected,            WidgetEventType::TextEdited, [](const UiEvent&) { OnExpectedChanged(); }},
     // Text too long for a field was refused whole; the status says why nothing came in.
-    {StringCreateFile,          TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
-    {StringCheckFile,           TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
-    {StringExpected,            TypeFilter::TextRefusedOnly, [](const UiEvent&) { OnFieldTextRefused(); }},
-    {ButtonNewText,             TypeFilter::Any,            [](const UiEvent&) { OnNewText(); }},
-    {ButtonStrikeFromClipboard, TypeFilter::Any,            [](const UiEvent&) { OnStrikeFromClipboard(); }},
-    {ButtonStrikeToClipboard,   TypeFilter::Any,            [](const UiEvent&) { OnStrikeToClipboard(); }},
-    {ButtonStrike,              TypeFilter::Any,            [](const UiEvent&) { OnStrike(); }},
-    {ButtonRot13ToClipboard,    TypeFilter::Any,            [](const UiEvent&) { OnRot13ToClipboard(); }},
-    {ButtonRot13FromClipboard,  TypeFilter::Any,            [](const UiEvent&) { OnRot13FromClipboard(); }},
-    {ButtonRot13Clear,          TypeFilter::Any,            [](const UiEvent&) { OnRot13Clear(); }},
-    {ButtonRot13,               TypeFilter::Any,            [](const UiEvent&) { OnRot13(); }},
+    {StringCreateFile,          WidgetEventType::TextRefused, [](const UiEvent&) { OnFieldTextRefused(); }},
+    {StringCheckFile,           WidgetEventType::TextRefused, [](const UiEvent&) { OnFieldTextRefused(); }},
+    {StringExpected,            WidgetEventType::TextRefused, [](const UiEvent&) { OnFieldTextRefused(); }},
+    {ButtonNewText,             ANY_TYPE,                   [](const UiEvent&) { OnNewText(); }},
+    {ButtonStrikeFromClipboard, ANY_TYPE,                   [](const UiEvent&) { OnStrikeFromClipboard(); }},
+    {ButtonStrikeToClipboard,   ANY_TYPE,                   [](const UiEvent&) { OnStrikeToClipboard(); }},
+    {ButtonStrike,              ANY_TYPE,                   [](const UiEvent&) { OnStrike(); }},
+    {ButtonRot13ToClipboard,    ANY_TYPE,                   [](const UiEvent&) { OnRot13ToClipboard(); }},
+    {ButtonRot13FromClipboard,  ANY_TYPE,                   [](const UiEvent&) { OnRot13FromClipboard(); }},
+    {ButtonRot13Clear,          ANY_TYPE,                   [](const UiEvent&) { OnRot13Clear(); }},
+    {ButtonRot13,               ANY_TYPE,                   [](const UiEvent&) { OnRot13(); }},
 };
 // clang-format on
 
@@ -107,7 +113,7 @@ constexpr WidgetRoute WIDGET_ROUTES[] = {
 // clang-format off
 constexpr RowRoute ROW_ROUTES[] = {
     // Each arrow drags the checksum of its own row.
-    {&ChecksumRow::dragImage, TypeFilter::DragStartOnly,  DragChecksum},
+    {&ChecksumRow::dragImage, WidgetEventType::DragStart,  DragChecksum},
 };
 // clang-format on
 
@@ -116,9 +122,9 @@ constexpr RowRoute ROW_ROUTES[] = {
 constexpr CommandRoute COMMAND_ROUTES[] = {
     {MenuQuit,        [](const UiEvent&) { ExitProgram(); }},
     {ToolQuit,        [](const UiEvent&) { ExitProgram(); }},
-    {MenuAbout,       [](const UiEvent&) { Call(InstalledFrontEnd().toggle_about); }},
-    {ToolAbout,       [](const UiEvent&) { Call(InstalledFrontEnd().toggle_about); }},
-    {ToolOnTop,       [](const UiEvent&) { Call(InstalledFrontEnd().apply_on_top); }},
+    {MenuAbout,       [](const UiEvent&) { Run(InstalledFrontEnd().toggle_about); }},
+    {ToolAbout,       [](const UiEvent&) { Run(InstalledFrontEnd().toggle_about); }},
+    {ToolOnTop,       [](const UiEvent&) { Run(InstalledFrontEnd().apply_on_top); }},
     {ToolHelp,        [](const UiEvent&) {}}, // disabled for the whole run
 
     // ---- Workflow handlers (workflows/, texttools/) -------------------------------------------
@@ -137,37 +143,19 @@ constexpr KindRoute KIND_ROUTES[] = {
     // A drop on EditorStrikeInput is handled by the editor itself, which inserts the text.
     {EventKind::WidgetDropEvent, nullptr},
     {EventKind::CloseEvent,      CloseWindow},
-    {EventKind::SizeEvent,       [](const UiEvent&) { Call(InstalledFrontEnd().lay_out_main); }},
+    {EventKind::SizeEvent,       [](const UiEvent&) { Run(InstalledFrontEnd().lay_out_main); }},
     {EventKind::CancelEvent,     [](const UiEvent&) { OnCancelChecksums(); }},
 };
 // clang-format on
 
 bool Passes(TypeFilter filter, WidgetEventType type) {
-    switch (filter) {
-    case TypeFilter::Any:
-        return true;
-    case TypeFilter::TabChangedOnly:
-        return type == WidgetEventType::TabChanged;
-    case TypeFilter::DragStartOnly:
-        return type == WidgetEventType::DragStart;
-    case TypeFilter::TextEditedOnly:
-        return type == WidgetEventType::TextEdited;
-    case TypeFilter::TextRefusedOnly:
-        return type == WidgetEventType::TextRefused;
-    }
-    return false;
+    return !filter || *filter == type;
 }
 
 // Size changes are handled from the event queue, after whatever is running now (the window's
 // construction among them); a burst of them collapses into one, since OnResize reads the current
 // sizes anyway.
 bool g_size_event_pending = false;
-
-void Run(EventAction action, const UiEvent& event) {
-    if (action != nullptr) {
-        action(event);
-    }
-}
 
 } // namespace
 

@@ -1,13 +1,10 @@
 #include "app/status_text.h"
 
+#include "ui/text.h"
 #include "workflows/checksum_job.h"
 #include "workflows/file_fields.h"
 
 namespace {
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
 
 // `text` with its middle left out, keeping `kept` code units in all (the first half rounded up
 // before the mark), never cutting a surrogate pair.

@@ -7,6 +7,7 @@
 
 #include "digest/registry.h"
 
+#include "workflows/file_digest.h"
 #include "workflows/sums_line.h"
 #include "workflows/sums_verify.h"
 #include "workflows/sums_write.h"
@@ -26,10 +27,6 @@ std::string ShownName(const std::string& name, std::string* prefix) {
     bool escaped = false;
     *prefix = "\\";
     return EscapeSumsName(name, &escaped);
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
@@ -69,8 +66,7 @@ int RunCheckCommand(const char* program, const std::vector<std::string>& sumsFil
                 break;
             default:
                 ++unreadable;
-                Print(err, me + name + ": " +
-                               (result.detail.empty() ? "cannot be read" : result.detail) + "\n");
+                Print(err, me + name + ": " + result.detail + "\n");
                 Print(out, prefix + name + ": FAILED open or read\n");
                 break;
             }
@@ -83,18 +79,18 @@ int RunCheckCommand(const char* program, const std::vector<std::string>& sumsFil
         }
         if (bad > 0)
             Print(err, me + "WARNING: " +
-                           Plural(bad, "line is improperly formatted",
-                                  "lines are improperly formatted") +
+                           CountText(bad, "line is improperly formatted",
+                                     "lines are improperly formatted") +
                            "\n");
         if (unreadable > 0)
             Print(err, me + "WARNING: " +
-                           Plural(unreadable, "listed file could not be read",
-                                  "listed files could not be read") +
+                           CountText(unreadable, "listed file could not be read",
+                                     "listed files could not be read") +
                            "\n");
         if (failed > 0)
             Print(err, me + "WARNING: " +
-                           Plural(failed, "computed checksum did NOT match",
-                                  "computed checksums did NOT match") +
+                           CountText(failed, "computed checksum did NOT match",
+                                     "computed checksums did NOT match") +
                            "\n");
         if (failed > 0 || unreadable > 0 || (options.strict && bad > 0))
             status = 1;
@@ -134,7 +130,7 @@ int RunSumsCommand(const char* program, const std::vector<VerifyAttempt>& algori
     DigestBatch(items, [&](std::size_t index, DigestMultiResult&& result) {
         const std::string& name = list[index].name;
         if (result.outcome != DIGEST_DONE) {
-            Print(err, me + name + ": " + BatchFailureText(result) + "\n");
+            Print(err, me + name + ": " + FileFailureText(result) + "\n");
             status = 1;
             return;
         }
@@ -155,9 +151,7 @@ std::optional<std::vector<VerifyAttempt>> ParseAlgorithmList(std::string_view li
         const std::string_view name = list.substr(0, comma);
         const std::optional<VerifyAttempt> attempt = AttemptOfTag(name);
         if (!attempt) {
-            *error = "unknown algorithm '" + std::string(name) +
-                     "' (md5, sha1, sha224, sha256, sha384, sha512, sha3-224, sha3-256, "
-                     "sha3-384, sha3-512, crc32)";
+            *error = "unknown algorithm '" + std::string(name) + "' (" + CommandNameList() + ")";
             return std::nullopt;
         }
         attempts.push_back(*attempt);

@@ -22,10 +22,6 @@
 
 namespace {
 
-QColor Rgb(int rgb) {
-    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
-}
-
 // A dialog to screen readers, named by the program's name, since its frame shows no title.
 class AboutWindow : public QDialog {
   public:
@@ -84,8 +80,8 @@ QLabel* MakeLabel(QWidget* parent, const AboutRow& row, const LayoutScale& scale
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setGeometry(PlaceOn(row, scale));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Rgb(ABOUT_LABEL_TEXT));
-    palette.setColor(QPalette::Window, Rgb(ABOUT_GROUND));
+    palette.setColor(QPalette::WindowText, ToQColor(ColourOfRgb(ABOUT_LABEL_TEXT)));
+    palette.setColor(QPalette::Window, ToQColor(ColourOfRgb(ABOUT_GROUND)));
     label->setPalette(palette);
     label->setAutoFillBackground(true);
     label->setFont(FontOf(row));
@@ -108,7 +104,7 @@ void OpenAboutWindow(int x, int y, int width, int height) {
     // The ground is white whatever the user's colour scheme, so its text colour is fixed too:
     // black, for anything drawn on the window in the window's text colour.
     QPalette palette = g_about->palette();
-    palette.setColor(QPalette::Window, Rgb(ABOUT_GROUND));
+    palette.setColor(QPalette::Window, ToQColor(ColourOfRgb(ABOUT_GROUND)));
     palette.setColor(QPalette::WindowText, Qt::black);
     g_about->setPalette(palette);
     g_about->setAutoFillBackground(true);

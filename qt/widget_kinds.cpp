@@ -63,10 +63,6 @@ QObject* EnterPressesButtons() {
     return &filter;
 }
 
-QColor Rgb(int rgb) {
-    return QColor((rgb >> 16) & 0xff, (rgb >> 8) & 0xff, rgb & 0xff);
-}
-
 // A fixed background gets a fixed text colour: the user's colour scheme would otherwise bring
 // its own text colour, white under a dark scheme, onto the light fixed ground. Black reads on
 // every background the table fixes; labels draw their text in WindowText, editors in Text.
@@ -385,13 +381,13 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
     }
     if (row.text_colour != NO_COLOUR) {
         QPalette palette = widget->palette();
-        palette.setColor(QPalette::WindowText, Rgb(row.text_colour));
+        palette.setColor(QPalette::WindowText, ToQColor(ColourOfRgb(row.text_colour)));
         widget->setPalette(palette);
     }
     if (row.background != NO_COLOUR) {
         QPalette palette = widget->palette();
-        palette.setColor(widget->backgroundRole(), Rgb(row.background));
-        palette.setColor(QPalette::Base, Rgb(row.background));
+        palette.setColor(widget->backgroundRole(), ToQColor(ColourOfRgb(row.background)));
+        palette.setColor(QPalette::Base, ToQColor(ColourOfRgb(row.background)));
         if (row.text_colour == NO_COLOUR) {
             FixLegibleText(palette);
         }

@@ -1,16 +1,7 @@
 // Strike-through and ROT13.
 #include "texttools/transforms.h"
 
-namespace {
-
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-} // namespace
+#include "ui/text.h"
 
 std::u16string StrikeText(std::u16string_view text) {
     std::u16string result;

@@ -1,4 +1,4 @@
-// The Create Sums File dialog: which files or folder, which of the ten digests, which form, and
+// The Create Sums File dialog: which files or folder, which digests, which form, and
 // where to save. The workflow says what a choice holds and where it would be saved by default;
 // the dialog only asks.
 #pragma once
@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "ui/algorithms.h"
+
 struct SumsCreateRequest {
-    std::vector<std::filesystem::path> chosen; // files, or one folder
-    std::array<bool, 10> digests{};            // in the order of CHECKSUM_ROWS
-    bool tagged = false;                       // BSD lines instead of GNU ones
-    std::filesystem::path output;              // the sums file to write
+    std::vector<std::filesystem::path> chosen;     // files, or one folder
+    std::array<bool, ALGORITHMS.size()> digests{}; // by the algorithm table's rows
+    bool tagged = false;                           // BSD lines instead of GNU ones
+    std::filesystem::path output;                  // the sums file to write
 };
 
 struct SumsCreateHelp {

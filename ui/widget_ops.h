@@ -20,6 +20,12 @@ struct Colour {
     friend bool operator==(const Colour&, const Colour&) = default;
 };
 
+// A colour the tables write as 0xRRGGBB.
+constexpr Colour ColourOfRgb(int rgb) {
+    return {std::uint8_t((rgb >> 16) & 0xff), std::uint8_t((rgb >> 8) & 0xff),
+            std::uint8_t(rgb & 0xff)};
+}
+
 // ---- Widgets by id ------------------------------------------------------------------------
 // Text of a label, text field, text area, button, check box or the combo box's current entry.
 std::u16string GetWidgetText(WidgetId widget);

@@ -10,6 +10,7 @@
 #include "app/layout_scale.h"
 #include "app/texts.h"
 #include "ui/widget_ops.h"
+#include "ui/win32/text.h"
 #include "ui/win32/widget_registry.h"
 #include "win32/fonts.h"
 #include "win32/images.h"
@@ -20,11 +21,6 @@ namespace {
 constexpr wchar_t ABOUT_CLASS[] = L"OrvaneChecksumAbout";
 HWND g_about = nullptr;
 HBRUSH g_ground = nullptr;
-
-Colour ColourOf(int colour) {
-    return {std::uint8_t((colour >> 16) & 0xff), std::uint8_t((colour >> 8) & 0xff),
-            std::uint8_t(colour & 0xff)};
-}
 
 // The rule under the title lines and the one-pixel frame along the window's edges, in black,
 // drawn on every repaint so that they stay after another window covered them.
@@ -75,8 +71,7 @@ LRESULT CALLBACK AboutProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 
 void RegisterAboutClass() {
     if (g_ground == nullptr) {
-        g_ground = CreateSolidBrush(
-            RGB((ABOUT_GROUND >> 16) & 0xff, (ABOUT_GROUND >> 8) & 0xff, ABOUT_GROUND & 0xff));
+        g_ground = CreateSolidBrush(ToColorRef(ColourOfRgb(ABOUT_GROUND)));
     }
     WNDCLASSW about_class = {};
     about_class.lpfnWndProc = AboutProc;
@@ -136,8 +131,8 @@ void OpenAboutWindow() {
         }
         RegisterWidget(row.id, control);
         if (row.id != ButtonAboutOk && row.id != ImageAboutLogo) {
-            SetWidgetTextColour(row.id, ColourOf(ABOUT_LABEL_TEXT));
-            SetWidgetBackground(row.id, ColourOf(ABOUT_GROUND));
+            SetWidgetTextColour(row.id, ColourOfRgb(ABOUT_LABEL_TEXT));
+            SetWidgetBackground(row.id, ColourOfRgb(ABOUT_GROUND));
         }
     }
     FitAboutWindow();

@@ -89,15 +89,6 @@ const WidgetRow* RowOf(WidgetId id) {
     return nullptr;
 }
 
-COLORREF RgbOf(int colour) {
-    return RGB((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff);
-}
-
-Colour ColourOf(int colour) {
-    return {std::uint8_t((colour >> 16) & 0xff), std::uint8_t((colour >> 8) & 0xff),
-            std::uint8_t(colour & 0xff)};
-}
-
 // ---- Pages and their controls ------------------------------------------------------------------
 
 LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -138,7 +129,7 @@ void SetUpTextArea(HWND area, const WidgetRow& row) {
     // Word wrap at the area's width, or none at all.
     SendMessageW(area, EM_SETTARGETDEVICE, 0, (row.style & WordWrap) != 0 ? 0 : 1);
     if (row.background != NO_COLOUR) {
-        SendMessageW(area, EM_SETBKGNDCOLOR, 0, LPARAM(RgbOf(row.background)));
+        SendMessageW(area, EM_SETBKGNDCOLOR, 0, LPARAM(ToColorRef(ColourOfRgb(row.background))));
     }
     // A rich-text control may take drops itself; here only the drop target does, and every other
     // area leaves drops to the window.
@@ -780,10 +771,10 @@ void SetupMainWindow() {
         HWND control = CreateControl(row, g_pages[row.tab]);
         RegisterWidget(row.id, control);
         if (row.text_colour != NO_COLOUR) {
-            SetWidgetTextColour(row.id, ColourOf(row.text_colour));
+            SetWidgetTextColour(row.id, ColourOfRgb(row.text_colour));
         }
         if (row.background != NO_COLOUR && row.kind == WidgetKind::Label) {
-            SetWidgetBackground(row.id, ColourOf(row.background));
+            SetWidgetBackground(row.id, ColourOfRgb(row.background));
         }
     }
     for (const WidgetRow& row : MAIN_WIDGETS) {

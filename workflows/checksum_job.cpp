@@ -16,7 +16,9 @@
 #include <thread>
 #include <utility>
 
+#include "ui/text.h"
 #include "ui/widget_ops.h"
+#include "workflows/file_digest.h"
 
 namespace {
 
@@ -175,47 +177,6 @@ void AppendDuration(std::u16string& text, double seconds) {
     text += u" min";
 }
 
-// The system's message text is UTF-8 (or ASCII); a malformed sequence shows as U+FFFD.
-std::u16string FromUtf8(std::string_view bytes) {
-    std::u16string text;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
-        char32_t code = 0;
-        char32_t least = 0;
-        if (lead < 0x80) {
-            length = 1, code = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, least = 0x10000;
-        }
-        bool valid = length > 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        valid = valid && code >= least && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (!valid) {
-            text += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            text += char16_t(0xD800 + ((code - 0x10000) >> 10));
-            text += char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            text += char16_t(code);
-        }
-        i += length;
-    }
-    return text;
-}
-
 } // namespace
 
 void StartChecksumJob(const std::filesystem::path& file, std::vector<DigestRequest> requests,
@@ -246,7 +207,7 @@ void StartChecksumJob(const std::filesystem::path& file, std::vector<DigestReque
             WorkerEnded();
         }).detach();
     } catch (const std::system_error&) {
-        // No thread to be had: the pass runs here, and the window waits for it as it once did.
+        // No thread to be had: the pass runs here, and the window waits for it to end.
         RunPass(*work);
         WorkerEnded();
     }
@@ -311,19 +272,9 @@ bool FileWasUnreadable(const DigestMultiResult& result) {
 }
 
 std::u16string UnreadableReason(const DigestMultiResult& result) {
-    switch (result.outcome) {
-    case DIGEST_DONE:
-    case DIGEST_CANCELLED:
+    if (result.outcome == DIGEST_CANCELLED)
         return std::u16string();
-    case DIGEST_NOT_A_FILE:
-        return u"not a regular file";
-    case DIGEST_CHANGED:
-        return u"the file changed while it was read";
-    case DIGEST_OPEN_FOR_WRITING:
-        return u"another program has the file open for writing";
-    default:
-        return FromUtf8(result.error_text);
-    }
+    return Utf16Of(FileFailureText(result));
 }
 
 std::u16string CannotReadText(const std::u16string& path, const std::u16string& reason) {

@@ -18,3 +18,20 @@ std::u16string WidenAscii(const char* ascii) {
 std::u16string WidenAscii(const std::string& ascii) {
     return WidenAscii(ascii.c_str());
 }
+
+std::string FileFailureText(const DigestMultiResult& result) {
+    switch (result.outcome) {
+    case DIGEST_DONE:
+        return std::string();
+    case DIGEST_CANCELLED:
+        return "cancelled";
+    case DIGEST_CHANGED:
+        return "changed while it was read";
+    case DIGEST_NOT_A_FILE:
+        return "not a regular file";
+    case DIGEST_OPEN_FOR_WRITING:
+        return "another program has it open for writing";
+    default:
+        return result.error_text.empty() ? "cannot be read" : result.error_text;
+    }
+}

@@ -15,3 +15,8 @@ std::filesystem::path FileToOpen(const std::filesystem::path& file);
 // UTF-16 form.
 std::u16string WidenAscii(const char* ascii);
 std::u16string WidenAscii(const std::string& ascii);
+
+// Why a digest of a file could not be made, in the words every window and the command line use:
+// "not a regular file", "changed while it was read", "another program has it open for writing",
+// "cancelled", or the system's own reason ("Permission denied"); empty when it was made.
+std::string FileFailureText(const DigestMultiResult& result);

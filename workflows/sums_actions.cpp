@@ -22,17 +22,12 @@ std::u16string NameText(const std::filesystem::path& file) {
     return FilePathText(file.filename());
 }
 
-// The attempts of the digests ticked, in the rows' order.
+// The attempts of the digests ticked, in the table's order.
 std::vector<VerifyAttempt> AttemptsOf(const SumsCreateRequest& request) {
     std::vector<VerifyAttempt> attempts;
-    for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
-        if (!request.digests[i])
-            continue;
-        for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
-            if (attempt.algorithm == CHECKSUM_ROWS[i].algorithm &&
-                attempt.bits == CHECKSUM_ROWS[i].bits)
-                attempts.push_back(attempt);
-        }
+    for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
+        if (request.digests[std::size_t(attempt.id)])
+            attempts.push_back(attempt);
     }
     return attempts;
 }
@@ -69,14 +64,14 @@ std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen,
 std::filesystem::path DefaultSumsOutput(const SumsCreateRequest& request) {
     const std::vector<VerifyAttempt> attempts = AttemptsOf(request);
     const std::string name = request.tagged     ? "CHECKSUMS"
-                             : attempts.empty() ? "SHA256SUMS"
+                             : attempts.empty() ? SumsFileNameOf(AlgorithmOf(AlgorithmId::Sha2_256))
                                                 : SumsFileNameOf(attempts.front());
     return FolderOf(request.chosen) / name;
 }
 
 void OnCreateSumsFile() {
     SumsCreateRequest request;
-    request.digests[3] = true; // SHA-2 256
+    request.digests[std::size_t(AlgorithmId::Sha2_256)] = true;
     const SumsCreateHelp help{SumsCountText, DefaultSumsOutput};
     if (!AskSumsCreation(&request, help))
         return;

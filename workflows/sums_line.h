@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/text.h"
 #include "workflows/verify_attempts.h"
 
 enum class SumsLineForm {
@@ -104,10 +105,6 @@ std::string TagOfAttempt(const VerifyAttempt& attempt);
 // The usual file name of a sums file of one attempt ("SHA256SUMS", "SHA3-256SUMS").
 std::string SumsFileNameOf(const VerifyAttempt& attempt);
 
-// UTF-16 text as UTF-8 (a lone surrogate becomes U+FFFD), and UTF-8 as UTF-16 (a byte that
-// begins no valid sequence becomes U+FFFD).
-std::string Utf8Of(std::u16string_view text);
-std::u16string Utf16Of(std::string_view text);
 // A file name of a sums file, which is UTF-8, as a path, and a path as such a name: UTF-8 on
 // every system, byte for byte on Linux. (A path made from a plain std::string would read its
 // bytes in another encoding under Windows, and name another file.)

@@ -7,10 +7,10 @@
 #include <system_error>
 #include <thread>
 
+#include "ui/text.h"
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/sums_line.h"
-#include "workflows/transfer.h"
 
 struct SumsRun::Shared {
     std::weak_ptr<SumsRun> run;
@@ -49,10 +49,6 @@ struct SumsRun::Shared {
 };
 
 namespace {
-
-std::u16string Plural(std::size_t n, const char16_t* what) {
-    return Utf16Of(std::to_string(n)) + u" " + what;
-}
 
 void Add(SumsCounts& to, const SumsCounts& more) {
     to.ok += more.ok;
@@ -127,7 +123,7 @@ void RunCreate(SumsRun::Shared& shared) {
     if (made.cancelled) {
         summary = u"Cancelled: nothing written";
     } else {
-        summary = Plural(made.written, u"written");
+        summary = DecimalText(made.written) + u" " + u"written";
         for (std::size_t i = 0; i < made.texts.size() && i < shared.outputs.size(); ++i) {
             const std::filesystem::path& output = shared.outputs[i];
             std::ofstream out(output, std::ios::binary | std::ios::trunc);
@@ -142,9 +138,9 @@ void RunCreate(SumsRun::Shared& shared) {
             }
         }
         if (!made.unreadable.empty())
-            summary += u", " + Plural(made.unreadable.size(), u"unreadable");
+            summary += u", " + DecimalText(made.unreadable.size()) + u" " + u"unreadable";
         if (!shared.plan.skipped.empty())
-            summary += u", " + Plural(shared.plan.skipped.size(), u"left out");
+            summary += u", " + DecimalText(shared.plan.skipped.size()) + u" " + u"left out";
     }
     std::lock_guard lock(shared.mutex);
     for (SumsRow& row : rows)

@@ -3,16 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "workflows/file_digest.h"
 #include "workflows/verify_attempts.h"
 
 namespace {
 
 bool StartsWith(std::string_view text, std::string_view start) {
     return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 std::string Upper(std::string_view text) {
@@ -81,21 +78,9 @@ SumsResult ResultOf(const SumsEntry& entry, const DigestMultiResult& digests) {
         result.kind = SumsResultKind::Missing;
         result.detail = digests.error_text;
         return result;
-    case DIGEST_CHANGED:
-        result.kind = SumsResultKind::Unreadable;
-        result.detail = "changed while it was read";
-        return result;
-    case DIGEST_NOT_A_FILE:
-        result.kind = SumsResultKind::Unreadable;
-        result.detail = "not a file";
-        return result;
-    case DIGEST_OPEN_FOR_WRITING:
-        result.kind = SumsResultKind::Unreadable;
-        result.detail = "another program has it open for writing";
-        return result;
     default:
         result.kind = SumsResultKind::Unreadable;
-        result.detail = digests.error_text.empty() ? "cannot be read" : digests.error_text;
+        result.detail = FileFailureText(digests);
         return result;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "workflows/file_digest.h"
 #include "workflows/sums_line.h"
 
 namespace {
@@ -102,23 +103,6 @@ SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
     return plan;
 }
 
-std::string BatchFailureText(const DigestMultiResult& result) {
-    switch (result.outcome) {
-    case DIGEST_DONE:
-        return std::string();
-    case DIGEST_CANCELLED:
-        return "cancelled";
-    case DIGEST_CHANGED:
-        return "changed while it was read";
-    case DIGEST_NOT_A_FILE:
-        return "not a file";
-    case DIGEST_OPEN_FOR_WRITING:
-        return "another program has it open for writing";
-    default:
-        return result.error_text.empty() ? "cannot be read" : result.error_text;
-    }
-}
-
 SumsWriteResult MakeSums(const SumsWritePlan& plan, const std::vector<VerifyAttempt>& algorithms,
                          bool tagged, const BatchProgressReport& progress,
                          const std::atomic<bool>* cancel) {
@@ -143,7 +127,7 @@ SumsWriteResult MakeSums(const SumsWritePlan& plan, const std::vector<VerifyAtte
                 std::none_of(digests.digests.begin(), digests.digests.end(),
                              [](const std::string& digest) { return digest.empty(); });
             if (!complete) {
-                result.unreadable.push_back({name, BatchFailureText(digests)});
+                result.unreadable.push_back({name, FileFailureText(digests)});
                 return;
             }
             ++result.written;

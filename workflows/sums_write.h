@@ -62,7 +62,3 @@ struct SumsWriteResult {
 SumsWriteResult MakeSums(const SumsWritePlan& plan, const std::vector<VerifyAttempt>& algorithms,
                          bool tagged, const BatchProgressReport& progress = {},
                          const std::atomic<bool>* cancel = nullptr);
-
-// Why a pass gave no digests, in a few words ("No such file or directory", "changed while it
-// was read").
-std::string BatchFailureText(const DigestMultiResult& result);

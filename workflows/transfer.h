@@ -6,13 +6,7 @@
 
 #include "ui/drop_data.h"
 #include "ui/ids.h"
-
-// The line end of texts that leave the program, as the platform's other applications expect it.
-#ifdef _WIN32
-inline constexpr char16_t PLATFORM_LINE_END[] = u"\r\n";
-#else
-inline constexpr char16_t PLATFORM_LINE_END[] = u"\n";
-#endif
+#include "ui/text.h"
 
 // One line per ticked box, in row order: label, field text, line end. Empty with no box ticked.
 std::u16string BuildChecksumReport();

@@ -69,14 +69,14 @@ void OnCheck() {
                 const VerifyAttempt& attempt = plan.attempts[i];
                 const bool allowed =
                     std::any_of(plan.allowed.begin(), plan.allowed.end(),
-                                [&](const VerifyAttempt& a) { return a.name == attempt.name; });
+                                [&](const VerifyAttempt& a) { return a.id == attempt.id; });
                 if (!allowed) {
                     if (ChecksumTextMatches(plan.checksum, WidenAscii(result.digests[i])))
                         matchedOthers.push_back(attempt);
                     continue;
                 }
                 if (!matched)
-                    matched = VerifyWith(WidenAscii(attempt.name), plan.checksum,
+                    matched = VerifyWith(WidenAscii(attempt.verdictName), plan.checksum,
                                          WidenAscii(result.digests[i]));
             }
             if (!matched)

@@ -1,56 +1,23 @@
 #include "workflows/verify_attempts.h"
 
-namespace {
-
-// SHA-2 and SHA-3 take their size as bits; 0 stands for 256.
-int32_t SizeBits(int32_t bits) {
-    return bits == 0 ? 256 : bits;
-}
-
-std::u16string DecimalText(int32_t value) {
-    const std::string ascii = std::to_string(value);
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
-} // namespace
-
 std::size_t DigestTextLength(DigestAlgorithm algorithm, int32_t bits) {
-    switch (algorithm) {
-    case DIGEST_CRC32:
-        return 8;
-    case DIGEST_MD5:
-        return 32;
-    case DIGEST_SHA1:
-        return 40;
-    case DIGEST_SHA2:
-    case DIGEST_SHA3:
-        return std::size_t(SizeBits(bits)) / 4;
-    }
-    return 0;
+    const Algorithm* row = AlgorithmOfDigest(algorithm, bits);
+    return row != nullptr ? row->textLength : 0;
 }
 
 std::vector<VerifyAttempt> AttemptsOfLength(std::size_t length) {
     std::vector<VerifyAttempt> attempts;
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
-        if (DigestTextLength(attempt.algorithm, attempt.bits) == length) {
+        if (attempt.textLength == length)
             attempts.push_back(attempt);
-        }
     }
     return attempts;
 }
 
 std::u16string AlgorithmWrittenName(DigestAlgorithm algorithm, int32_t bits) {
-    switch (algorithm) {
-    case DIGEST_CRC32:
-        return u"CRC-32";
-    case DIGEST_MD5:
-        return u"MD5";
-    case DIGEST_SHA1:
-        return u"SHA-1";
-    case DIGEST_SHA2:
-        return u"SHA-" + DecimalText(SizeBits(bits));
-    case DIGEST_SHA3:
-        return u"SHA3-" + DecimalText(SizeBits(bits));
-    }
-    return std::u16string();
+    const Algorithm* row = AlgorithmOfDigest(algorithm, bits);
+    if (row == nullptr)
+        return std::u16string();
+    const std::string_view name = row->writtenName;
+    return std::u16string(name.begin(), name.end());
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "ui/text.h"
 #include "workflows/checksum_line.h"
 #include "workflows/checksum_text.h"
 #include "workflows/verify_attempts.h"
@@ -90,18 +91,12 @@ std::u16string CharacterName(std::u16string_view text, std::size_t at) {
         return code;
     }
     // A character above U+FFFF is shown whole.
-    const bool pair = c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size() &&
-                      text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+    const bool pair = IsHighSurrogate(c) && at + 1 < text.size() && IsLowSurrogate(text[at + 1]);
     return u"\"" + std::u16string(text.substr(at, pair ? 2 : 1)) + u"\"";
 }
 
 bool IsHexDigit(char16_t c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-std::u16string DecimalText(std::size_t value) {
-    const std::string ascii = std::to_string(value);
-    return std::u16string(ascii.begin(), ascii.end());
 }
 
 } // namespace

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const VerifyAttempt& allowed : plan.allowed) {
         bool among = false;
         for (const VerifyAttempt& attempt : plan.attempts)
-            among = among || attempt.name == allowed.name;
+            among = among || attempt.id == allowed.id;
         Require(among);
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "tests/plain/memory_ui.h"
 
 #include "ui/sums_dialog.h"
+#include "ui/text.h"
 
 #include <array>
 #include <condition_variable>
@@ -206,39 +207,7 @@ std::u16string FilePathText(const std::filesystem::path& native) {
     return text;
 #else
     // UTF-8 as the toolkit decodes it: each byte that starts no valid sequence shows as U+FFFD.
-    const std::string& bytes = native.native();
-    std::u16string text;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xe  ? 3
-                                   : (lead >> 3) == 0x1e ? 4
-                                                         : 0;
-        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-        bool valid = length != 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xc0) == 0x80;
-            code = (code << 6) | (next & 0x3f);
-        }
-        constexpr char32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= SHORTEST[length] && code <= 0x10ffff &&
-                (code < 0xd800 || code > 0xdfff);
-        if (!valid) {
-            text += u'\ufffd';
-            ++i;
-        } else if (code >= 0x10000) {
-            text += char16_t(0xd800 + ((code - 0x10000) >> 10));
-            text += char16_t(0xdc00 + ((code - 0x10000) & 0x3ff));
-            i += length;
-        } else {
-            text += char16_t(code);
-            i += length;
-        }
-    }
-    return text;
+    return Utf16Of(native.native());
 #endif
 }
 

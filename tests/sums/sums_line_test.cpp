@@ -167,7 +167,7 @@ TEST(AttemptsOfLine, TagThenFileNameThenLength) {
         const LineAttempts attempts = AttemptsOfLine(read.line, c.fromName);
         std::vector<std::string> names;
         for (const VerifyAttempt& attempt : attempts.attempts)
-            names.push_back(attempt.name);
+            names.push_back(attempt.verdictName);
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(!attempts.problem.empty(), c.problem) << attempts.problem;
     }
@@ -192,13 +192,13 @@ TEST(AttemptOfTag, EveryNameTheToolsWrite) {
     };
     for (const auto& c : cases) {
         const std::optional<VerifyAttempt> attempt = AttemptOfTag(c.tag);
-        EXPECT_EQ(attempt ? std::string(attempt->name) : std::string(),
+        EXPECT_EQ(attempt ? std::string(attempt->verdictName) : std::string(),
                   c.attempt ? std::string(c.attempt) : std::string())
             << c.tag;
     }
     // What we write reads back as the same attempt.
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS)
-        EXPECT_STREQ(AttemptOfTag(TagOfAttempt(attempt))->name, attempt.name);
+        EXPECT_STREQ(AttemptOfTag(TagOfAttempt(attempt))->verdictName, attempt.verdictName);
 }
 
 TEST(AttemptOfSumsFileName, UsualNames) {
@@ -222,7 +222,7 @@ TEST(AttemptOfSumsFileName, UsualNames) {
     };
     for (const auto& c : cases) {
         const std::optional<VerifyAttempt> attempt = AttemptOfSumsFileName(c.file);
-        EXPECT_EQ(attempt ? std::string(attempt->name) : std::string(),
+        EXPECT_EQ(attempt ? std::string(attempt->verdictName) : std::string(),
                   c.attempt ? std::string(c.attempt) : std::string())
             << c.file;
     }
@@ -246,12 +246,7 @@ TEST(SumsLineWriting, EscapesRoundTrip) {
     EXPECT_EQ(TaggedSumsLine(VERIFY_ATTEMPTS[8], kSha256, "x"), "SHA3-256 (x) = " + kSha256 + "\n");
 }
 
-TEST(Utf, ConvertsBothWaysAndReplacesWhatIsBroken) {
-    EXPECT_EQ(Utf8Of(u"\u00e9\u200b\U0001F600"), "\xC3\xA9\xE2\x80\x8B\xF0\x9F\x98\x80");
-    EXPECT_TRUE(Utf16Of("\xC3\xA9\xE2\x80\x8B\xF0\x9F\x98\x80") == u"\u00e9\u200b\U0001F600");
-    EXPECT_TRUE(Utf16Of("a\xFF"
-                        "b") == u"a\uFFFDb");
-    EXPECT_EQ(Utf8Of(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+TEST(CodePointText, NamesTheCharacter) {
     EXPECT_EQ(CodePointText("\xE2\x80\x8B"), "U+200B");
 }
 

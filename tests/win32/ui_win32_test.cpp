@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/run_on_ui_thread_contract.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/ole_transfer.h"
 #include "ui/win32/services.h"
@@ -281,38 +282,8 @@ TEST(Win32Transfer, ADropOnTheTargetWindowReachesItsHandlerThroughTheJobQueue) {
 }
 
 TEST(Win32Jobs, JobsFromWorkersRunOnTheWindowThreadInOrder) {
-    const std::thread::id window_thread = std::this_thread::get_id();
-    constexpr int kWorkers = 4;
-    constexpr int kJobs = 50;
-    std::vector<std::vector<int>> seen(kWorkers);
-    bool all_on_window_thread = true;
-    std::vector<std::thread> workers;
-    for (int w = 0; w < kWorkers; ++w) {
-        workers.emplace_back([&, w] {
-            for (int j = 0; j < kJobs; ++j) {
-                RunOnUiThread([&, w, j] {
-                    all_on_window_thread &= std::this_thread::get_id() == window_thread;
-                    seen[w].push_back(j);
-                });
-            }
-        });
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    for (const std::vector<int>& jobs : seen)
-        EXPECT_TRUE(jobs.empty()) << "ran before the loop";
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const std::vector<int>& jobs : seen) {
-            if (jobs.size() < kJobs)
-                return false;
-        }
-        return true;
-    }));
-    EXPECT_TRUE(all_on_window_thread);
-    for (int w = 0; w < kWorkers; ++w) {
-        for (int j = 0; j < kJobs; ++j)
-            EXPECT_EQ(seen[w][j], j) << "worker " << w;
-    }
+    CheckJobsFromWorkersRunOnTheWindowThreadInOrder(
+        [](const std::function<bool()>& done) { return PumpUntil(done); });
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST(ChecksumToCompare, TrimsAndReducesLines) {
 // The lengths come from the algorithms' own output sizes, checked against OpenSSL and zlib.
 TEST(AttemptsOfLength, EachLengthNamesTheAttemptsOfThatLengthInOrder) {
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
-        SCOPED_TRACE(attempt.name);
+        SCOPED_TRACE(attempt.verdictName);
         const QString digest = OracleDigest(QByteArray("x"), attempt.algorithm, attempt.bits);
         EXPECT_EQ(DigestTextLength(attempt.algorithm, attempt.bits), std::size_t(digest.size()));
     }
@@ -113,7 +113,7 @@ TEST(AttemptsOfLength, EachLengthNamesTheAttemptsOfThatLengthInOrder) {
     for (const auto& c : cases) {
         std::vector<std::string> names;
         for (const VerifyAttempt& attempt : AttemptsOfLength(c.length))
-            names.push_back(attempt.name);
+            names.push_back(attempt.verdictName);
         EXPECT_EQ(names, c.names) << c.length;
     }
 }

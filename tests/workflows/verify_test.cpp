@@ -19,7 +19,7 @@ const QByteArray FILE_BYTES("Verify me, byte for byte.\n");
 
 QString Digest(const char* attemptName) {
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
-        if (QString::fromLatin1(attempt.name) == QLatin1String(attemptName)) {
+        if (QString::fromLatin1(attempt.verdictName) == QLatin1String(attemptName)) {
             return OracleDigest(FILE_BYTES, attempt.algorithm, attempt.bits);
         }
     }
@@ -114,7 +114,7 @@ std::vector<ExpectedCase> ExpectedCases() {
     std::vector<ExpectedCase> cases;
     // Each attempt finds its own digest, including SHA3 224 against the equally long SHA2 224.
     for (const VerifyAttempt& attempt : VERIFY_ATTEMPTS) {
-        const char* name = attempt.name;
+        const char* name = attempt.verdictName;
         cases.push_back({name, [name] { return Digest(name); }, name});
     }
     const std::vector<ExpectedCase> more = {

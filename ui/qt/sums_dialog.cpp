@@ -40,22 +40,6 @@ QString ChosenText(const std::vector<std::filesystem::path>& chosen) {
     return parts.join(QStringLiteral("; "));
 }
 
-// A row's digest as its check box on the Create tab names it.
-QString DigestCaption(const ChecksumRow& row) {
-    switch (row.algorithm) {
-    case DIGEST_MD5:
-        return QStringLiteral("MD5");
-    case DIGEST_SHA1:
-        return QStringLiteral("SHA-1");
-    case DIGEST_SHA2:
-        return QStringLiteral("SHA-2 %1 bits").arg(row.bits);
-    case DIGEST_SHA3:
-        return QStringLiteral("SHA-3 %1 bits").arg(row.bits);
-    default:
-        return QStringLiteral("CRC-32");
-    }
-}
-
 std::vector<std::filesystem::path> ChosenOf(const QString& text) {
     std::vector<std::filesystem::path> chosen;
     for (const QString& part : text.split(QStringLiteral("; "), Qt::SkipEmptyParts))
@@ -163,9 +147,10 @@ bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
     auto* grid = new QGridLayout(digests);
     std::array<QCheckBox*, 10> boxes{};
     for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
-        boxes[i] = new QCheckBox(DigestCaption(CHECKSUM_ROWS[i]), digests);
+        boxes[i] =
+            new QCheckBox(QString::fromLatin1(AlgorithmOf(CHECKSUM_ROWS[i].id).caption), digests);
         boxes[i]->setObjectName(QStringLiteral("SumsCreateDigest%1").arg(i));
-        boxes[i]->setChecked(request->digests[i]);
+        boxes[i]->setChecked(request->digests[std::size_t(CHECKSUM_ROWS[i].id)]);
         grid->addWidget(boxes[i], int(i % 5), int(i / 5));
     }
 
@@ -211,7 +196,7 @@ bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
         SumsCreateRequest now;
         now.chosen = ChosenOf(chosen->text());
         for (std::size_t i = 0; i < boxes.size(); ++i)
-            now.digests[i] = boxes[i]->isChecked();
+            now.digests[std::size_t(CHECKSUM_ROWS[i].id)] = boxes[i]->isChecked();
         now.tagged = bsd->isChecked();
         now.output = LocalFilePath(FromQString(output->text()));
         return now;
