@@ -281,4 +281,3 @@ int SumsRun::ProgressPercent() const {
         return int(std::min<int64_t>(100, progress_.bytesDone * 100 / progress_.bytesTotal));
     return progress_.items > 0 ? int(progress_.itemsDone * 100 / progress_.items) : 0;
 }
-
