@@ -131,8 +131,9 @@ TEST_F(PlainWorkflowsSumsWindows, RowsAreShownAFewTimesASecondWhileTheRunGoesOn)
     EXPECT_LE(std::count(shown.begin(), shown.end(), true), intervals);
     EXPECT_GE(wakes, 1);
     EXPECT_LE(wakes, intervals);
-    if (intervals == 1)
+    if (intervals == 1) {
         EXPECT_EQ(state.RowCount(), 1u);
+    }
     state.Wake();
     EXPECT_TRUE(shown.back());
     EXPECT_EQ(state.RowCount(), 50u);
