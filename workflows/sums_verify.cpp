@@ -111,7 +111,8 @@ SumsList ReadSumsText(std::string_view text, std::string_view fileName,
         text.remove_prefix(3);
     SumsReaderState state;
     // An OpenPGP clear signature: its header up to the first blank line and the signature block
-    // are no lines of the list, and "- " before a line is the signature's own escape.
+    // are no lines of the list, and "- " before a line is the signature's own escape. Lines after
+    // the signature block are lines of the list again, as they are to coreutils.
     enum { Plain, Header, Signed, Signature } armor = Plain;
     std::size_t number = 0;
     while (!text.empty()) {
@@ -139,8 +140,13 @@ SumsList ReadSumsText(std::string_view text, std::string_view fileName,
             if (StartsWith(raw, "- "))
                 raw.remove_prefix(2);
         }
-        if (armor == Signature)
+        if (armor == Signature) {
+            // What follows the signature was not signed, yet it is read as any line: a list
+            // that went on past its signature must not pass for one that ended there.
+            if (content == "-----END PGP SIGNATURE-----")
+                armor = Plain;
             continue;
+        }
         const SumsLineRead read = ReadSumsLine(raw, &state);
         if (read.kind == SumsLineKind::Skipped)
             continue;
