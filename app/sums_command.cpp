@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "digest/registry.h"
 
@@ -44,6 +45,10 @@ std::string NameUnder(const std::string& given, const std::string& name) {
         return given;
     return Utf8OfPath(WithoutDotElements(PathOfUtf8(given) / PathOfUtf8(name)));
 }
+
+// Lines of a sums file read and checked together: enough to keep every core busy, few enough
+// that a list of millions costs a few MiB.
+constexpr std::size_t kCheckSlice = 4096;
 
 } // namespace
 
@@ -99,48 +104,69 @@ int RunCheckCommand(const char* program, const std::vector<std::string>& sumsFil
     const std::string me = std::string(program) + ": ";
     int status = 0;
     for (const std::string& sumsFile : sumsFiles) {
-        SumsList list;
+        SumsFileReader reader;
         std::string error;
-        if (!ReadSumsFile(PathOfUtf8(sumsFile), {}, &list, &error)) {
+        if (!reader.Open(PathOfUtf8(sumsFile), false, &error)) {
             Print(err, me + sumsFile + ": " + error + "\n");
             status = 1;
             continue;
         }
         std::size_t lines = 0, bad = 0, failed = 0, unreadable = 0;
-        VerifySums(
-            list,
-            [&](std::size_t index, const SumsResult& result) {
-                const SumsEntry& entry = list.entries[index];
-                if (result.kind == SumsResultKind::BadLine) {
-                    ++bad;
-                    Print(err, me + sumsFile + ": " + std::to_string(entry.lineNumber) +
-                                   ": improperly formatted checksum line (" + result.detail +
-                                   ")\n");
-                    return;
-                }
-                ++lines;
-                std::string prefix;
-                const std::string name = ShownName(entry.line.name, &prefix);
-                switch (result.kind) {
-                case SumsResultKind::Ok:
-                    if (!options.quiet)
-                        out.Write(prefix + name + ": OK\n");
-                    break;
-                case SumsResultKind::Failed:
-                    ++failed;
-                    out.Write(prefix + name + ": FAILED\n");
-                    break;
-                default:
-                    ++unreadable;
-                    Print(err, me + name + ": " +
-                                   (result.detail.empty() ? "cannot be read" : result.detail) +
-                                   "\n");
-                    out.Write(prefix + name + ": FAILED open or read\n");
-                    break;
-                }
-                out.Flush();
-            },
-            {}, out.Stop());
+        // The lines are read and checked a slice at a time, each result printed as it comes,
+        // so that memory stays a slice long whatever the length of the list.
+        SumsList list;
+        bool more = true;
+        try {
+            while (more && !out.Failed()) {
+                list.entries.clear();
+                SumsEntry entry;
+                while (list.entries.size() < kCheckSlice && (more = reader.Next(&entry, &error)))
+                    list.entries.push_back(std::move(entry));
+                VerifySums(
+                    list,
+                    [&](std::size_t index, const SumsResult& result) {
+                        const SumsEntry& entry = list.entries[index];
+                        if (result.kind == SumsResultKind::BadLine) {
+                            ++bad;
+                            Print(err, me + sumsFile + ": " + std::to_string(entry.lineNumber) +
+                                           ": improperly formatted checksum line (" +
+                                           result.detail + ")\n");
+                            return;
+                        }
+                        ++lines;
+                        std::string prefix;
+                        const std::string name = ShownName(entry.line.name, &prefix);
+                        switch (result.kind) {
+                        case SumsResultKind::Ok:
+                            if (!options.quiet)
+                                out.Write(prefix + name + ": OK\n");
+                            break;
+                        case SumsResultKind::Failed:
+                            ++failed;
+                            out.Write(prefix + name + ": FAILED\n");
+                            break;
+                        case SumsResultKind::NotChecked:
+                            break; // only once the output failed
+                        default:
+                            ++unreadable;
+                            Print(err,
+                                  me + name + ": " +
+                                      (result.detail.empty() ? "cannot be read" : result.detail) +
+                                      "\n");
+                            out.Write(prefix + name + ": FAILED open or read\n");
+                            break;
+                        }
+                        out.Flush();
+                    },
+                    {}, out.Stop());
+            }
+        } catch (const std::bad_alloc&) {
+            error = "out of memory";
+        }
+        if (!error.empty()) {
+            Print(err, me + sumsFile + ": " + error + "\n");
+            status = 1;
+        }
         if (out.Failed())
             return 1;
         if (lines == 0) {
@@ -248,13 +274,10 @@ std::optional<std::vector<VerifyAttempt>> ParseAlgorithmList(std::string_view li
     }
 }
 
-int RunSumsCommandLine(const CommandLine& command) {
-    register_all_digests();
-    SumsCommandOptions options;
-    options.quiet = command.quiet;
-    options.strict = command.strict;
-    options.tag = command.tag;
-    CommandOutput out(stdout);
+namespace {
+
+int RunSumsCommandOnce(const CommandLine& command, const SumsCommandOptions& options,
+                       CommandOutput& out) {
     int status = 0;
     if (command.action == CommandLineAction::Check) {
         status = RunCheckCommand(PROGRAM_NAME, command.files, options, out, stderr);
@@ -269,6 +292,26 @@ int RunSumsCommandLine(const CommandLine& command) {
             status = RunSumsCommand(PROGRAM_NAME, *algorithms, command.files, options, out, stderr,
                                     StandardOutputFile());
         }
+    }
+    return status;
+}
+
+} // namespace
+
+int RunSumsCommandLine(const CommandLine& command) {
+    register_all_digests();
+    SumsCommandOptions options;
+    options.quiet = command.quiet;
+    options.strict = command.strict;
+    options.tag = command.tag;
+    CommandOutput out(stdout);
+    int status = 0;
+    try {
+        status = RunSumsCommandOnce(command, options, out);
+    } catch (const std::bad_alloc&) {
+        // A list of millions of files can outgrow a process's allowance of memory.
+        std::fprintf(stderr, "%s: out of memory\n", PROGRAM_NAME);
+        status = 1;
     }
     return FinishCommandOutput(PROGRAM_NAME, out, stderr, status);
 }

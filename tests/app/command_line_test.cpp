@@ -307,6 +307,13 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
                        d)
                   .status,
               0);
+    // A line too long to be a checksum line is one improperly formatted line, the lines around
+    // it checked.
+    ASSERT_EQ(RunShell("{ head -n 1 good; head -c 100000 /dev/zero | tr '\\0' x; echo; "
+                       "sed -n 2p good; } > longline",
+                       d)
+                  .status,
+              0);
     // "link/.." is the folder above the link's target, as find walks it.
     std::filesystem::create_directories(dir / "real" / "inner");
     std::ofstream(dir / "real" / "r.txt") << "r";
@@ -329,6 +336,8 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
          "sha256sum a.txt 'b c.txt' 'back\\slash' \"$(printf 'new\\nline')\""},
         {{"--sums", "sha256", "--tag", "a.txt", "sub/d.bin"}, "sha256sum --tag a.txt sub/d.bin"},
         {{"--check", "signed"}, "sha256sum -c signed"},
+        {{"--check", "longline"}, "sha256sum -c longline"},
+        {{"--check", "--strict", "longline"}, "sha256sum -c --strict longline"},
         {{"--sums", "sha256", "link/.."}, "find link/.. -type f | LC_ALL=C sort | xargs sha256sum"},
         {{"--sums", "sha256", "link/../"}, "sha256sum link/../inner/i.txt link/../r.txt"},
     };
@@ -346,11 +355,11 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
     const Outcome sums = RunProgram({"--sums", "sha256,sha512", "."}, d, 30000);
     EXPECT_EQ(sums.status, 0);
     std::ofstream(dir / "ours") << sums.out;
-    // 15 files (the 8 above, 5 sums files and 2 under real/; the link is not followed), two
+    // 16 files (the 8 above, 6 sums files and 2 under real/; the link is not followed), two
     // lines each.
-    EXPECT_EQ(RunShell("grep -c . ours", d).out, "30\n");
-    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "15\n");
-    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "15\n");
+    EXPECT_EQ(RunShell("grep -c . ours", d).out, "32\n");
+    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "16\n");
+    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "16\n");
     std::filesystem::remove_all(dir);
 }
 
