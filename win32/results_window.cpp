@@ -67,6 +67,9 @@ void LayOutResults(ResultsWindow& shown) {
     Placer placer = ResultsPlacer(shown);
     placer.SetTableHeight(std::max(0, int(area.bottom) - ResultsFixedHeight(shown, right - left)));
     placer.Lines(NO_GROUP, left, right, DluY(u, 7), true);
+    // The last column takes the width the others leave, as Qt's table stretches its last section.
+    ListView_SetColumnWidth(shown.Part(ResultsTable), int(RESULTS_COLUMN_COUNT) - 1,
+                            LVSCW_AUTOSIZE_USEHEADER);
 }
 
 // The smallest inner area: the buttons side by side beside the box, and a few rows.
