@@ -35,10 +35,11 @@ TEST(AlgorithmTable, EverySpellingNamesItsOwnRow) {
                 loose += c == '-' ? '_' : char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             EXPECT_EQ(AlgorithmOfName(loose), &row) << loose;
         }
+        // No two rows share a spelling in one column.
+        int column = 0;
         for (const char* text :
-             {row.verdictName, row.listEntry, row.caption, row.tag, row.commandName}) {
-            EXPECT_TRUE(seen.insert(std::string(row.verdictName) + "|" + text).second) << text;
-        }
+             {row.verdictName, row.listEntry, row.caption, row.tag, row.commandName})
+            EXPECT_TRUE(seen.insert(std::to_string(column++) + "|" + text).second) << text;
     }
     for (const char* none : {"", "SHA", "SHA2", "SHA3", "SHA-3", "BLAKE2b", "SHA512t256", "MD"})
         EXPECT_EQ(AlgorithmOfName(none), nullptr) << none;
