@@ -102,13 +102,8 @@ void OnVerifySumsFile() {
         return;
     if (native.empty())
         native = LocalFilePath(path);
-    SumsList list;
-    std::string error;
-    if (!ReadSumsFile(native, native.parent_path(), &list, &error)) {
-        SetStatusText(CannotReadText(path, Utf16Of(error)));
-        return;
-    }
-    OpenCheck(std::move(list), NameText(native));
+    // Read by the run: the file may be a FIFO, or millions of lines long.
+    OpenResultsWindow(SumsRun::CheckFile(native, native.parent_path(), NameText(native)));
 }
 
 bool CheckDroppedSumsFile(const std::filesystem::path& file) {
@@ -125,13 +120,7 @@ bool CheckDroppedSumsFile(const std::filesystem::path& file) {
         if (!LooksLikeSums(text))
             return false;
     }
-    SumsList list;
-    std::string error;
-    if (!ReadSumsFile(file, file.parent_path(), &list, &error)) {
-        SetStatusText(CannotReadText(FilePathText(file), Utf16Of(error)));
-        return true;
-    }
-    OpenCheck(std::move(list), NameText(file));
+    OpenResultsWindow(SumsRun::CheckFile(file, file.parent_path(), NameText(file)));
     return true;
 }
 
