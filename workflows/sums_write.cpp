@@ -151,11 +151,12 @@ SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
 bool WriteWholeFile(const std::filesystem::path& path, std::string_view text, std::string* error) {
     // A name of its own beside the file: the rename then stays on one file system.
     static std::atomic<unsigned> serial{0};
-    const std::filesystem::path temporary =
-        path.parent_path() /
-        PathOfUtf8("." + Utf8OfPath(path.filename()) + ".part-" +
-                   std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                   "-" + std::to_string(serial++));
+    // Appended piece by piece: GCC 12 misreads `"literal" + std::string&&` as an overlapping copy.
+    std::string name = ".";
+    name.append(Utf8OfPath(path.filename())).append(".part-");
+    name.append(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    name.append("-").append(std::to_string(serial++));
+    const std::filesystem::path temporary = path.parent_path() / PathOfUtf8(name);
     const auto failed = [&](int code) {
         *error = code != 0 ? std::generic_category().message(code) : "write error";
         std::error_code ignored;

@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,7 @@ TEST_F(PlainWorkflows, SumsFileDroppedOnTheChecksumFieldIsChecked) {
     EXPECT_TRUE(GetWidgetText(StringCheckFile) == abc);
 }
 
+#ifndef _WIN32
 // A sums file that cannot be written whole (a full disk: here a limit on the size of files) is
 // not written at all: the file it would replace stays as it was, no part of the new one is left
 // beside it, and the results say why.
@@ -219,6 +222,42 @@ TEST_F(PlainWorkflows, CreateWritesTheSumsFileWholeOrNotAtAll) {
     ASSERT_EQ(run->Rows().size(), 1u);
     EXPECT_EQ(Narrow(run->Rows()[0].result), "CANNOT WRITE: File too large");
 }
+#endif
+
+// Create asks before it replaces a file, naming every file it is to write (SHA512SUMS beside
+// the SHA256SUMS the dialog named), and writes nothing when told No; told Yes, it leaves the
+// old sums files out of the new list.
+TEST_F(PlainWorkflows, CreateAsksBeforeReplacingAndNamesEveryFile) {
+    MakeFile("abc", "abc");
+    MakeFile("SHA512SUMS", "old\n");
+    SumsCreateRequest request;
+    request.chosen = {dir_};
+    request.digests[3] = request.digests[5] = true; // SHA-2 256 and 512
+    request.output = dir_ / "SHA256SUMS";
+    const std::string sha512 = digest_file(dir_ / "abc", DIGEST_SHA2, 512);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        memory_ui::Reset();
+        memory_ui::AnswerSumsCreation(request);
+        memory_ui::AnswerNextQuestion(yes);
+        OnCreateSumsFile();
+        ASSERT_EQ(memory_ui::Questions().size(), 1u);
+        EXPECT_EQ(memory_ui::Questions()[0].text,
+                  u"A file is there already. Replace it?\n\nTo be written:\n" +
+                      (dir_ / "SHA256SUMS").u16string() + u"\n" +
+                      (dir_ / "SHA512SUMS").u16string() + u" (replaces the file there)");
+        if (!yes) {
+            EXPECT_TRUE(memory_ui::ResultsWindows().empty());
+            EXPECT_FALSE(std::filesystem::exists(dir_ / "SHA256SUMS"));
+            continue;
+        }
+        ASSERT_EQ(memory_ui::ResultsWindows().size(), 1u);
+        const std::shared_ptr<ResultsSource> run = memory_ui::ResultsWindows().back();
+        memory_ui::RunJobsUntil([&] { return !run->Running(); });
+    }
+    std::ifstream in(dir_ / "SHA512SUMS", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), sha512 + "  abc\n");
+}
 
 // File > Verify Sums File... opens nothing on the window's thread: the run reads the sums file
 // a slice of lines at a time, so a FIFO is refused with a reason instead of being waited on,
@@ -229,18 +268,22 @@ TEST_F(PlainWorkflows, VerifySumsFileReadsTheFileOnTheRunsThread) {
     for (int i = 0; i < 10000; ++i)
         many += Narrow(SHA256_ABC) + "  abc\n";
     const std::u16string long_list = MakeFile("SHA256SUMS", many);
-    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-    const struct {
+    struct Case {
         std::u16string sums;
         const char* summary;
         std::size_t rows;
         const char* first;
-    } cases[] = {
-        {(dir_ / "fifo").u16string(), "0 OK, 1 unreadable", 1, "UNREADABLE: not a regular file"},
+    };
+    std::vector<Case> cases = {
         {(dir_ / "absent").u16string(), "0 OK, 1 unreadable", 1,
          "UNREADABLE: No such file or directory"},
         {long_list, "10000 OK", 10000, "OK"},
     };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    cases.push_back(
+        {(dir_ / "fifo").u16string(), "0 OK, 1 unreadable", 1, "UNREADABLE: not a regular file"});
+#endif
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.sums));
         memory_ui::AnswerFileDialog(c.sums);
