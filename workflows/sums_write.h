@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workflows/digest_batch.h"
@@ -75,3 +76,8 @@ struct SumsWriteResult {
 SumsWriteResult MakeSums(const SumsWritePlan& plan, const std::vector<VerifyAttempt>& algorithms,
                          bool tagged, const BatchProgressReport& progress = {},
                          const std::atomic<bool>* cancel = nullptr);
+
+// Writes `text` as the file `path`, whole or not at all: into a temporary file beside it, then
+// renamed over it, so that a failed or short write (a full disk) leaves no partial file and any
+// file of that name as it was. False, with the reason in `error`, when it could not be written.
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view text, std::string* error);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -25,6 +26,9 @@ std::array<Widget, WIDGET_COUNT> g_widgets;
 std::u16string g_status;
 std::u16string g_clipboard;
 std::u16string g_dialog_answer;
+std::vector<memory_ui::Message> g_questions;
+std::optional<SumsCreateRequest> g_creation;
+bool g_yes = false;
 std::vector<memory_ui::Message> g_messages;
 std::vector<memory_ui::Drag> g_drags;
 std::vector<std::shared_ptr<ResultsSource>> g_results;
@@ -56,6 +60,9 @@ void Reset() {
     g_status.clear();
     g_clipboard.clear();
     g_dialog_answer.clear();
+    g_questions.clear();
+    g_creation.reset();
+    g_yes = false;
     g_messages.clear();
     g_drags.clear();
     g_results.clear();
@@ -75,6 +82,17 @@ const std::vector<Message>& Messages() {
 const std::vector<Drag>& Drags() {
     return g_drags;
 }
+void AnswerSumsCreation(const SumsCreateRequest& request) {
+    g_creation = request;
+}
+
+void AnswerNextQuestion(bool yes) {
+    g_yes = yes;
+}
+const std::vector<Message>& Questions() {
+    return g_questions;
+}
+
 void AnswerFileDialog(const std::u16string& path) {
     g_dialog_answer = path;
 }
@@ -164,6 +182,11 @@ void ShowMessageBox(const std::u16string& title, const std::u16string& text) {
     g_messages.push_back({title, text});
 }
 
+bool AskYesNo(const std::u16string& title, const std::u16string& text) {
+    g_questions.push_back({title, text});
+    return std::exchange(g_yes, false);
+}
+
 std::u16string GetClipboardText() {
     return g_clipboard;
 }
@@ -230,6 +253,10 @@ void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
     g_results.push_back(std::move(source));
 }
 
-bool AskSumsCreation(SumsCreateRequest*, const SumsCreateHelp&) {
-    return false; // the in-memory window has no such dialog: as if cancelled
+bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp&) {
+    // The in-memory window has no such dialog: what a test answered, once, else cancelled.
+    if (!g_creation)
+        return false;
+    *request = *std::exchange(g_creation, std::nullopt);
+    return true;
 }
