@@ -192,7 +192,7 @@ void RunCreate(SumsRun::Shared& shared) {
     if (made.cancelled) {
         summary = u"Cancelled: nothing written";
     } else {
-        summary = DecimalText(made.written) + u" " + u"written";
+        summary = DecimalText(made.written) + u" written";
         for (std::size_t i = 0; i < made.texts.size() && i < shared.outputs.size(); ++i) {
             const std::filesystem::path& output = shared.outputs[i];
             std::string error;
@@ -204,9 +204,9 @@ void RunCreate(SumsRun::Shared& shared) {
             }
         }
         if (!made.unreadable.empty())
-            summary += u", " + DecimalText(made.unreadable.size()) + u" " + u"unreadable";
+            summary += u", " + DecimalText(made.unreadable.size()) + u" unreadable";
         if (!shared.plan.skipped.empty())
-            summary += u", " + DecimalText(shared.plan.skipped.size()) + u" " + u"left out";
+            summary += u", " + DecimalText(shared.plan.skipped.size()) + u" left out";
     }
     std::lock_guard lock(shared.mutex);
     for (SumsRow& row : rows)
