@@ -5,6 +5,7 @@
 
 #include "app/front_end.h"
 #include "app/sums_command.h"
+#include "app/text_output.h"
 #include "app/texts.h"
 #include "digest/file_io.h"
 #include "digest/registry.h"
@@ -29,10 +30,10 @@ std::optional<int> RunWithoutWindow(const CommandLine& command) {
     switch (command.action) {
     case CommandLineAction::Help:
     case CommandLineAction::Version:
-        std::fputs(command.text.c_str(), stdout);
+        WriteText(stdout, command.text);
         return 0;
     case CommandLineAction::Error:
-        std::fputs(command.text.c_str(), stderr);
+        WriteText(stderr, command.text);
         return 2;
     case CommandLineAction::Check:
     case CommandLineAction::Sums:

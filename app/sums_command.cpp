@@ -1,6 +1,7 @@
 #include "app/sums_command.h"
 
 #include "app/command_line.h"
+#include "app/text_output.h"
 #include "app/version.h"
 
 #include <filesystem>
@@ -14,7 +15,7 @@
 namespace {
 
 void Print(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    WriteText(stream, text);
 }
 
 // A name as coreutils' -c prints it: a name holding a line feed is escaped, with a backslash
@@ -113,17 +114,18 @@ int RunSumsCommand(const char* program, const std::vector<VerifyAttempt>& algori
         const std::filesystem::path given = PathOfUtf8(file);
         std::error_code error;
         if (!std::filesystem::is_directory(std::filesystem::symlink_status(given, error))) {
-            list.push_back({given, file});
+            list.push_back({given, SumsNameOfPath(given)});
             continue;
         }
         const SumsWritePlan plan = PlanSumsWrite({given}, given);
         for (const SumsWriteSkip& skip : plan.skipped)
             Print(err, me + Utf8OfPath(given / PathOfUtf8(skip.name)) + ": " + skip.reason + "\n");
         for (const SumsWriteFile& found : plan.files)
-            list.push_back({found.path,
-                            file == "."
-                                ? found.name
-                                : Utf8OfPath((given / PathOfUtf8(found.name)).lexically_normal())});
+            list.push_back(
+                {found.path,
+                 file == "."
+                     ? found.name
+                     : SumsNameOfPath((given / PathOfUtf8(found.name)).lexically_normal())});
     }
     std::vector<BatchItem> items(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -179,7 +181,7 @@ int RunSumsCommandLine(const CommandLine& command) {
     const std::optional<std::vector<VerifyAttempt>> algorithms =
         ParseAlgorithmList(command.algorithms, &error);
     if (!algorithms) {
-        std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, error.c_str());
+        Print(stderr, std::string(PROGRAM_NAME) + ": " + error + "\n");
         return 2;
     }
     return RunSumsCommand(PROGRAM_NAME, *algorithms, command.files, options, stdout, stderr);

@@ -71,8 +71,8 @@ QColor Rgb(int rgb) {
 // its own text colour, white under a dark scheme, onto the light fixed ground. Black reads on
 // every background the table fixes; labels draw their text in WindowText, editors in Text.
 void FixLegibleText(QPalette& palette) {
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::WindowText, Rgb(TEXT_ON_FIXED_BACKGROUND));
+    palette.setColor(QPalette::Text, Rgb(TEXT_ON_FIXED_BACKGROUND));
 }
 
 // Only copies are taken: a drop that cannot be a copy is refused.

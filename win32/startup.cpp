@@ -33,8 +33,9 @@ namespace {
 // Tab in a text area: an editable one takes Tab as text and leaves Shift+Tab to move the focus
 // on; a read-only one moves the focus either way. Returns true when the focus was moved.
 bool MoveFocusFromTextArea(const MSG& message, HWND root) {
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages (the window's shortcuts).
     if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || root == nullptr ||
-        KindOf(message.hwnd) != ControlKind::TextArea) {
+        KindOf(message.hwnd) != ControlKind::TextArea || GetKeyState(VK_CONTROL) < 0) {
         return false;
     }
     const bool back = GetKeyState(VK_SHIFT) < 0;

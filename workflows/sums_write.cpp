@@ -16,7 +16,7 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
 
 std::string NameOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
     const std::filesystem::path relative = file.lexically_relative(folder);
-    return Utf8OfPath(relative.empty() ? file : relative);
+    return SumsNameOfPath(relative.empty() ? file : relative);
 }
 
 } // namespace
