@@ -1057,6 +1057,7 @@ void DestroyMainWindow() {
         RegisterWidget(row.id, nullptr);
     }
     RegisterWidget(PanelMain, nullptr);
+    CloseStatusTip();
     RegisterStatusBar(nullptr);
     RegisterStatusProgress(nullptr);
     RegisterMainWindow(nullptr);

@@ -282,8 +282,8 @@ TEST_F(FrontEndTest, MenusHoldEveryToolbarCommandThatCanRun) {
         items << QStringLiteral("|");
     }
     EXPECT_EQ(items.join(QLatin1Char(',')),
-              "New Checksum,To Clipboard,-,Verify Sums File...,Create Sums File...,-,Quit,|,On "
-              "Top,|,About...,|");
+              "&New Checksum,&To Clipboard,-,&Verify Sums File...,&Create Sums File...,-,&Quit,|,"
+              "On &Top,|,&About...,|");
     // The keys show as the toolkit writes them, apart from the names screen readers read.
     EXPECT_EQ(CommandAction(ToolNewChecksum)->shortcut().toString(), "Ctrl+N");
     EXPECT_EQ(CommandAction(MenuQuit)->shortcut().toString(), "Ctrl+Q");

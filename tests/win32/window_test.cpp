@@ -864,6 +864,7 @@ int CurrentTab() {
 // every item has an access key of its own in its menu, which Alt, the menu's letter and the
 // item's letter choose.
 TEST(Win32Window, EveryKeyTheMenuShowsDoesWhatItsItemDoes) {
+    SetWidgetText(EditorStrikeInput, u"");
     SetForegroundWindow(MainWindow());
     SetWindowSubclass(MainWindow(), KeepMenuCommands, 1, 0);
     const std::pair<int, WidgetId> places[] = {{0, StringCreateFile}, {2, EditorStrikeInput}};

@@ -173,16 +173,18 @@ int StatusTextWidth(HWND bar, std::u16string_view text) {
     return int(extent.cx);
 }
 
-// The tooltip over field 0, made once per status bar; it goes with the main window, its owner.
+// The tooltip over field 0, made once per status bar. It has no owner: under Wine a window that
+// owns one is no longer put above the others (On Top).
 HWND StatusTip(HWND bar) {
     if (g_status_tip != nullptr && g_status_tip_bar == bar && IsWindow(g_status_tip)) {
         return g_status_tip;
     }
+    CloseStatusTip();
     g_status_tip_bar = bar;
-    g_status_tip = CreateWindowExW(
-        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, GetAncestor(bar, GA_ROOT),
-        nullptr, GetModuleHandleW(nullptr), nullptr);
+    g_status_tip =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (g_status_tip != nullptr) {
         TTTOOLINFOW tool = {};
         tool.cbSize = sizeof(tool);
@@ -212,6 +214,14 @@ RECT StatusTextRect(HWND bar) {
 std::u16string g_status_shown;
 
 } // namespace
+
+void CloseStatusTip() {
+    if (g_status_tip != nullptr && IsWindow(g_status_tip)) {
+        DestroyWindow(g_status_tip);
+    }
+    g_status_tip = nullptr;
+    g_status_tip_bar = nullptr;
+}
 
 std::u16string StatusShownText() {
     return g_status_shown;

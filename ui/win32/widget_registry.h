@@ -48,6 +48,8 @@ std::u16string StatusShownText();
 bool DrawStatusField(const DRAWITEMSTRUCT& item);
 // The tooltip control of field 0 (nullptr until a status text was shown) and its tool's id.
 HWND StatusTipHandle();
+// Destroys that tooltip, which has no owner to take it along (the window's end).
+void CloseStatusTip();
 inline constexpr UINT_PTR STATUS_TIP_ID = 1;
 
 // The text colour a label is drawn in (the background is SetWidgetBackground's).
