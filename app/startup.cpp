@@ -13,6 +13,10 @@
 #include "workflows/checksum_job.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
+#include "workflows/sums_line.h"
+#include "workflows/sums_verify.h"
+#include "workflows/transfer.h"
 
 namespace {
 
@@ -51,7 +55,23 @@ void PrepareProgram() {
 
 void RunStartupFile(const std::filesystem::path& file) {
     ShowFilePath(FilePathText(file), file);
+    if (IsSumsFileName(Utf8OfPath(file.filename())) && CheckDroppedSumsFile(file)) {
+        return;
+    }
     OnGenerate();
+}
+
+void RunStartupFiles(const std::vector<std::filesystem::path>& files) {
+    if (files.size() == 1) {
+        RunStartupFile(files.front());
+        return;
+    }
+    DropData given;
+    for (const std::filesystem::path& file : files) {
+        given.files.push_back(FilePathText(file));
+        given.nativeFiles.push_back(file);
+    }
+    OnDrop(given);
 }
 
 void SetExitFunction(ExitFunction function) {

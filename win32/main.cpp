@@ -111,6 +111,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const bool has_file = command.file_index > 0 && command.file_index < count;
     const std::filesystem::path file =
         has_file ? std::filesystem::path(arguments[command.file_index]) : std::filesystem::path();
+    // Send To with several files names each; the first is taken as Windows gave it.
+    std::vector<std::filesystem::path> more;
+    for (std::size_t i = 1; has_file && i < command.files.size(); ++i) {
+        more.emplace_back(std::u8string(command.files[i].begin(), command.files[i].end()));
+    }
     LocalFree(arguments);
-    return RunApplication(file, has_file);
+    return RunApplication(file, has_file, more);
 }

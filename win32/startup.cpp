@@ -69,7 +69,8 @@ void HandleMessage(MSG& message) {
     DispatchMessageW(&message);
 }
 
-void StartProgram(const std::filesystem::path& file, bool has_file) {
+void StartProgram(const std::filesystem::path& file, bool has_file,
+                  const std::vector<std::filesystem::path>& more) {
     OleInitialize(nullptr); // drag and drop, the clipboard and the image decoder
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES |
                                                            ICC_TAB_CLASSES | ICC_PROGRESS_CLASS |
@@ -91,14 +92,17 @@ void StartProgram(const std::filesystem::path& file, bool has_file) {
     PrepareProgram();
     SetupMainWindow();
     if (has_file) {
-        RunStartupFile(file);
+        std::vector<std::filesystem::path> files{file};
+        files.insert(files.end(), more.begin(), more.end());
+        RunStartupFiles(files);
     }
     // The first size change of the window is handled once the loop runs, as every later one.
     PostSizeEvent();
 }
 
-int RunApplication(const std::filesystem::path& file, bool has_file) {
-    StartProgram(file, has_file);
+int RunApplication(const std::filesystem::path& file, bool has_file,
+                   const std::vector<std::filesystem::path>& more) {
+    StartProgram(file, has_file, more);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HandleMessage(message);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatch.h"
+#include "app/startup.h"
 #include "digest/registry.h"
 #include "tests/plain/memory_ui.h"
 #include "texttools/actions.h"
@@ -179,6 +180,35 @@ TEST_F(PlainWorkflows, SumsFileDroppedOnTheChecksumFieldIsChecked) {
     FinishChecksums();
     EXPECT_EQ(memory_ui::ResultsWindows().size(), 2u);
     EXPECT_TRUE(GetWidgetText(StringCheckFile) == abc);
+}
+
+// The program opened with a file: a sums file by its name is checked in a results window, its
+// own checksums left for Generate; any other file is checksummed; several files (Send To) are
+// shown as a drop of several shows them, nothing computed, and the status says so.
+TEST_F(PlainWorkflows, OpenedWithASumsFileOrSeveralFiles) {
+    const std::u16string abc = MakeFile("abc", "abc");
+    const std::u16string sums = MakeFile("files.sha256", Narrow(SHA256_ABC) + "  abc\n");
+    RunStartupFile(std::filesystem::path(sums));
+    ASSERT_EQ(memory_ui::ResultsWindows().size(), 1u);
+    const std::shared_ptr<ResultsSource> run = memory_ui::ResultsWindows().back();
+    memory_ui::RunJobsUntil([&] { return !run->Running(); });
+    EXPECT_EQ(Narrow(run->Title()), "files.sha256");
+    EXPECT_EQ(Narrow(run->Summary()), "1 OK");
+    EXPECT_TRUE(GetWidgetText(StringCreateFile) == sums) << "Generate makes its own checksums";
+    EXPECT_TRUE(GetWidgetText(StringResultSha2_256).empty());
+    EXPECT_FALSE(ChecksumJobRunning());
+
+    RunStartupFiles({std::filesystem::path(abc)});
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(StringResultSha2_256), SHA256_ABC);
+    EXPECT_EQ(memory_ui::ResultsWindows().size(), 1u);
+
+    RunStartupFiles({std::filesystem::path(abc), std::filesystem::path(sums)});
+    FinishChecksums();
+    EXPECT_TRUE(GetWidgetText(StringCreateFile) == abc + u"\n" + sums);
+    EXPECT_TRUE(GetWidgetText(StringResultSha2_256).empty());
+    EXPECT_TRUE(GetStatusText() == SEVERAL_FILES_NOTE);
+    EXPECT_EQ(memory_ui::ResultsWindows().size(), 1u);
 }
 
 // A Create run walks its folders on its own thread: the window is told it is gathering the
