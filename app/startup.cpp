@@ -7,6 +7,7 @@
 #include "app/sums_command.h"
 #include "app/text_output.h"
 #include "app/texts.h"
+#include "app/version.h"
 #include "digest/file_io.h"
 #include "digest/registry.h"
 #include "ui/widget_ops.h"
@@ -33,9 +34,11 @@ std::optional<int> RunWithoutWindow(const CommandLine& command) {
     digest_io_ignore_lease_signals();
     switch (command.action) {
     case CommandLineAction::Help:
-    case CommandLineAction::Version:
-        WriteText(stdout, command.text);
-        return 0;
+    case CommandLineAction::Version: {
+        CommandOutput out(stdout);
+        out.Write(command.text);
+        return FinishCommandOutput(PROGRAM_NAME, out, stderr, 0);
+    }
     case CommandLineAction::Error:
         WriteText(stderr, command.text);
         return 2;

@@ -12,3 +12,6 @@ void SetStreamWriter(StreamWriter writer);
 
 // `utf8` on `stream`: through the front end's writer where it takes it, else as bytes.
 void WriteText(std::FILE* stream, std::string_view utf8);
+// Whether the front end's writer took `utf8` for `stream` (and wrote it); false leaves it to the
+// caller's bytes.
+bool WrittenByFrontEnd(std::FILE* stream, std::string_view utf8);
