@@ -1131,7 +1131,7 @@ Legibility TextOnScreen(const RECT& area, const std::function<void(bool)>& show)
     const auto settle = [] {
         RedrawWindow(MainWindow(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
-        Pump(0.15);
+        Pump(0.05);
     };
     show(false);
     settle();
