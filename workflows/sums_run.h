@@ -20,6 +20,12 @@ class SumsRun final : public ResultsSource {
   public:
     // Checks `list`. `title` names the run ("SHA256SUMS").
     static std::shared_ptr<SumsRun> Check(SumsList list, std::u16string title);
+    // Reads the sums file `file` and checks it, names relative to `base`: the file is opened
+    // and read on the run's thread a slice of lines at a time (a list of millions, a FIFO or a
+    // file on a stalled disk never holds up the window), and Cancel stops the reading too.
+    // Anything but a regular file is refused unopened, with the reason in a row.
+    static std::shared_ptr<SumsRun> CheckFile(std::filesystem::path file,
+                                              std::filesystem::path base, std::u16string title);
     // Writes sums files for the files and folders `chosen`: GNU form, one file per algorithm
     // at `outputs` (in the algorithms' order), or the tagged form, all algorithms in
     // `outputs[0]`. The folders are walked on the run's thread (PlanSumsWrite, names relative
@@ -43,9 +49,6 @@ class SumsRun final : public ResultsSource {
     const std::u16string& Title() const override;
     // Every row so far, in the list's order.
     const std::vector<SumsRow>& Rows() const override;
-    // Which rows to show, as indices into Rows(): failures first (then the rest in order), or
-    // failures alone.
-    std::vector<std::size_t> Shown(bool failuresOnly) const override;
     // "41 OK, 1 failed, 1 missing" (checking); "12 written, 1 unreadable" (writing).
     std::u16string Summary() const override;
     // "Checking: 37 % at 1.4 GB/s, about 6 s left. Esc cancels" while it runs ("Gathering
@@ -53,11 +56,6 @@ class SumsRun final : public ResultsSource {
     // it ended.
     std::u16string ProgressText() const override;
     int ProgressPercent() const override;
-    // The rows shown, as text: a line of file, algorithm and result separated by tabs per row,
-    // then the summary; each line ended as the platform's other applications expect.
-    std::u16string CopyText(bool failuresOnly) const;
-    // Puts CopyText on the clipboard.
-    void CopyResults(bool failuresOnly) const override;
 
     struct Shared; // what the run's thread shares with the window's
 
