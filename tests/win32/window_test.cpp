@@ -42,11 +42,11 @@
 #include "tests/win32/window_driving.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/ole_transfer.h"
-#include "ui/win32/results_window.h"
 #include "ui/win32/text.h"
 #include "ui/win32/widget_registry.h"
 #include "win32/main_window.h"
 #include "win32/startup.h"
+#include "win32/sums_windows.h"
 #include "workflows/checksum_job.h"
 #include "workflows/verdict.h"
 
@@ -970,7 +970,11 @@ TEST(Win32Window, SeveralChecksumLinesPastedOrDroppedGoToTheSumsCheck) {
     Click(ButtonCheck);
     ASSERT_TRUE(PumpUntil([] { return ResultsWindow() != nullptr; }, 5));
     EXPECT_TRUE(PumpUntil(
-        [] { return WindowText(GetDlgItem(ResultsWindow(), RESULTS_HEAD)) == L"3 OK"; }, 10));
+        [] {
+            return WindowText(GetDlgItem(ResultsWindow(), ResultsControlId(ResultsSummary))) ==
+                   L"3 OK";
+        },
+        10));
     CloseResultsWindows();
 
     // Dropped on the field: the lines, then the sums file.
@@ -994,7 +998,10 @@ TEST(Win32Window, SeveralChecksumLinesPastedOrDroppedGoToTheSumsCheck) {
         drop.data->Release();
         ASSERT_TRUE(PumpUntil([] { return ResultsWindow() != nullptr; }, 5));
         EXPECT_TRUE(PumpUntil(
-            [&] { return WindowText(GetDlgItem(ResultsWindow(), RESULTS_HEAD)) == drop.head; },
+            [&] {
+                return WindowText(GetDlgItem(ResultsWindow(), ResultsControlId(ResultsSummary))) ==
+                       drop.head;
+            },
             10));
         CloseResultsWindows();
     }
