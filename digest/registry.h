@@ -20,6 +20,7 @@ enum DigestAlgorithm : int32_t {
     DIGEST_SHA1 = 3,
     DIGEST_SHA2 = 4,
     DIGEST_SHA3 = 5,
+    DIGEST_BLAKE3 = 6,
 };
 
 inline constexpr int32_t DIGEST_REGISTRY_CAPACITY = 64;
@@ -135,9 +136,10 @@ int register_md5();
 int register_sha1();
 int register_sha2();
 int register_sha3();
+int register_blake3();
 
-// Registers all five algorithms in the order that makes CRC-32 the registry's first entry:
-// CRC-32, MD5, SHA-1, SHA-2, SHA-3. The program, the tests, the benchmarks and the fuzz target
+// Registers all six algorithms in the order that makes CRC-32 the registry's first entry:
+// CRC-32, MD5, SHA-1, SHA-2, SHA-3, BLAKE3. The program, the tests, the benchmarks and the fuzz target
 // all start the engine through this one routine. Calling it again only re-chooses the block
 // routines for what the CPU features now allow.
 void register_all_digests();

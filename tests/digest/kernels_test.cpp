@@ -4,7 +4,7 @@
 // table tail) and every start alignment; the block routines over several blocks per call from
 // an arbitrary chaining state (the two-block schedule of SHA-512 must carry the state across
 // pairs and an odd last block; Keccak must absorb exactly `rate` bytes per block at each of the
-// four rates). A row the CPU cannot run is skipped with a message. Then the chooser: each row
+// four rates); BLAKE3's routines at every block length and every count of inputs. A row the CPU cannot run is skipped with a message. Then the chooser: each row
 // is reachable, and the costs it reports per digest are measured and ordered.
 #include "digest/dispatch.h"
 #include "digest_test_support.h"
@@ -154,6 +154,62 @@ void check_keccak(const KernelRow& row) {
     }
 }
 
+// BLAKE3's compression: every block length (the bytes past it zero, as the engine passes
+// them), each flag combination, counters whose high word is set, from arbitrary chaining values.
+void check_blake3_compress(const KernelRow& row) {
+    const Blake3CompressFn fn = kernel_fn<KernelOp::Blake3Compress>(row);
+    const Blake3CompressFn want_fn = kernel_fn<KernelOp::Blake3Compress>(portable(row.op));
+    const std::vector<uint8_t> bytes = random_block_bytes(64, 13);
+    std::mt19937_64 rng(17);
+    for (uint32_t block_len = 0; block_len <= 64; ++block_len) {
+        uint8_t block[64] = {};
+        std::memcpy(block, bytes.data(), block_len);
+        const uint64_t counter = block_len % 2 == 0 ? rng() : rng() & 0xffffffffu;
+        const uint8_t flags = static_cast<uint8_t>(block_len % 16);
+        uint32_t ours[8], want[8];
+        for (auto& w : want)
+            w = static_cast<uint32_t>(rng());
+        std::memcpy(ours, want, sizeof want);
+        fn(ours, block, block_len, counter, flags);
+        want_fn(want, block, block_len, counter, flags);
+        EXPECT_EQ(0, std::memcmp(ours, want, sizeof ours)) << row.name << ", " << block_len
+                                                           << " bytes, flags " << int{flags};
+    }
+}
+
+// BLAKE3's many inputs: every count through the widest lanes and their leftovers, chunks and
+// parent nodes, counters that carry into their high word within one call, with and without
+// the counter stepping; the inputs at odd addresses and left as they were.
+void check_blake3_hash_many(const KernelRow& row) {
+    const Blake3HashManyFn fn = kernel_fn<KernelOp::Blake3HashMany>(row);
+    const Blake3HashManyFn want_fn = kernel_fn<KernelOp::Blake3HashMany>(portable(row.op));
+    constexpr size_t MAX_INPUTS = 37;
+    const std::vector<uint8_t> storage = random_block_bytes(1 + MAX_INPUTS * 1024, 19);
+    uint32_t key[8];
+    std::mt19937 rng(29);
+    for (auto& w : key)
+        w = rng();
+    for (const size_t blocks : {size_t{16}, size_t{1}, size_t{3}}) {
+        for (size_t count = 0; count <= MAX_INPUTS; ++count) {
+            const bool chunks = blocks == 16;
+            const uint64_t counter = count % 3 == 0 ? 0xfffffff9ull : count * 1000003ull;
+            const bool increment = chunks || count % 2 == 1;
+            std::vector<const uint8_t*> inputs(count);
+            for (size_t i = 0; i < count; ++i)
+                inputs[i] = storage.data() + 1 + i * blocks * 64;
+            std::vector<uint8_t> ours(32 * count + 1, 0xaa), want(32 * count + 1, 0xaa);
+            const std::vector<uint8_t> before(storage);
+            fn(inputs.data(), count, blocks, key, counter, increment, chunks ? 0 : 4,
+               chunks ? 1 : 0, chunks ? 2 : 0, ours.data());
+            want_fn(inputs.data(), count, blocks, key, counter, increment, chunks ? 0 : 4,
+                    chunks ? 1 : 0, chunks ? 2 : 0, want.data());
+            EXPECT_EQ(ours, want) << row.name << ", " << count << " inputs of " << blocks
+                                  << " blocks";
+            EXPECT_EQ(storage, before) << row.name << " wrote into its input";
+        }
+    }
+}
+
 // ---- Every CPU-specific row ---------------------------------------------------------------
 
 class KernelRowTest : public ::testing::TestWithParam<const KernelRow*> {};
@@ -183,6 +239,12 @@ TEST_P(KernelRowTest, MatchesPortable) {
         break;
     case KernelOp::KeccakAbsorb:
         check_keccak(row);
+        break;
+    case KernelOp::Blake3Compress:
+        check_blake3_compress(row);
+        break;
+    case KernelOp::Blake3HashMany:
+        check_blake3_hash_many(row);
         break;
     case KernelOp::Md5Sha1Blocks:
     case KernelOp::Sha256x2Blocks:
