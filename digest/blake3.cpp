@@ -19,6 +19,12 @@ namespace {
 // chaining values stay on the stack.
 constexpr uint64_t BATCH_CHUNKS = 64;
 
+// memcpy of `size` bytes that may be 0 from a source that may then be null (an empty update).
+void copy_bytes(uint8_t* to, const uint8_t* from, size_t size) {
+    if (size > 0)
+        std::memcpy(to, from, size);
+}
+
 void store_cv(uint8_t out[32], const uint32_t cv[8]) {
     for (int i = 0; i < 8; ++i)
         store32_le(out + 4 * i, cv[i]);
@@ -84,7 +90,7 @@ void chunk_update(Blake3State* s, const uint8_t* input, size_t length) {
     const Blake3CompressFn compress = kernel<KernelOp::Blake3Compress>();
     if (s->block_len > 0) {
         const size_t take = std::min<size_t>(64u - s->block_len, length);
-        std::memcpy(s->block + s->block_len, input, take);
+        copy_bytes(s->block + s->block_len, input, take);
         s->block_len = static_cast<uint8_t>(s->block_len + take);
         input += take;
         length -= take;
@@ -100,7 +106,7 @@ void chunk_update(Blake3State* s, const uint8_t* input, size_t length) {
         input += 64;
         length -= 64;
     }
-    std::memcpy(s->block, input, length);
+    copy_bytes(s->block, input, length);
     s->block_len = static_cast<uint8_t>(length);
 }
 
@@ -293,7 +299,7 @@ void blake3_hash_stretch(const uint8_t* input, uint32_t length, uint64_t first_c
     }
     stretch->end_chunk = counter;
     stretch->tail_len = static_cast<uint32_t>(left);
-    std::memcpy(stretch->tail, input, left);
+    copy_bytes(stretch->tail, input, left);
 }
 
 void blake3_append_stretch(Blake3State* state, const Blake3Stretch* stretch) {

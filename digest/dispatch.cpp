@@ -23,14 +23,6 @@ namespace {
 // Costs: ns per byte over 1 MiB from `digest_bench --kernels` on the two CPUs of KernelRow.
 // Whether a fused row runs its group (the last column) follows from them: its cost against its
 // members' single rows apart, on each CPU.
-// BLAKE3's figures on the AMD CPU, given for both columns (see its rows).
-#define BLAKE3_COSTS_COMPRESS_PORTABLE 1.00, 1.00
-#define BLAKE3_COSTS_COMPRESS_SSE41 1.00, 1.00
-#define BLAKE3_COSTS_MANY_PORTABLE 1.00, 1.00
-#define BLAKE3_COSTS_MANY_SSE41 0.50, 0.50
-#define BLAKE3_COSTS_MANY_AVX2 0.25, 0.25
-#define BLAKE3_COSTS_MANY_AVX512 0.12, 0.12
-
 // clang-format off
 constexpr KernelRow KERNELS[] = {
     // op                      name              features                                        Intel    AMD     routine
@@ -77,23 +69,24 @@ constexpr KernelRow KERNELS[] = {
     {KernelOp::KeccakAbsorb,   "bmi1",           CPU_BMI1,                                       1.89,    1.76,   {.keccak_absorb = keccak_absorb_bmi1}},
 #endif
 
-    // BLAKE3: the compression of one block (the last chunk of a message, its parent nodes) and
-    // many chunks side by side, which is nearly all of a long message; the wider routines hand
-    // what is left over to the narrower ones, so each needs their features too. Measured on the
-    // AMD CPU only so far: the Intel column repeats its figures.
-    {KernelOp::Blake3Compress, "portable",       0,                                              BLAKE3_COSTS_COMPRESS_PORTABLE, {.blake3_compress = blake3_compress_portable}},
-#if ORVANE_KERNEL_BLAKE3_COMPRESS_SSE41
-    {KernelOp::Blake3Compress, "sse41",          BLAKE3_SSE41_FEATURES,                          BLAKE3_COSTS_COMPRESS_SSE41, {.blake3_compress = blake3_compress_sse41}},
-#endif
-    {KernelOp::Blake3HashMany, "portable",       0,                                              BLAKE3_COSTS_MANY_PORTABLE, {.blake3_hash_many = blake3_hash_many_portable}},
+    // BLAKE3: the compression of one block (the last chunk of a message, the parent nodes, a
+    // message of one chunk), and many chunks side by side, which is nearly all of a long message.
+    // The wider routines hand what is left over to the narrower ones, so each needs their
+    // features too. A compression of one block in 128-bit rows (four G functions in step, then
+    // the diagonals) ran at 2.30 ns per byte against the portable 1.44 on the AMD CPU, whose
+    // scalar units run the four G functions side by side as well: there is no such row. Measured
+    // on the AMD CPU only so far, while the machine was busy: the Intel column repeats its
+    // figures.
+    {KernelOp::Blake3Compress, "portable",       0,                                              1.44,    1.44,   {.blake3_compress = blake3_compress_portable}},
+    {KernelOp::Blake3HashMany, "portable",       0,                                              1.60,    1.60,   {.blake3_hash_many = blake3_hash_many_portable}},
 #if ORVANE_KERNEL_BLAKE3_HASH_MANY_SSE41
-    {KernelOp::Blake3HashMany, "sse41",          BLAKE3_SSE41_FEATURES,                          BLAKE3_COSTS_MANY_SSE41, {.blake3_hash_many = blake3_hash_many_sse41}},
+    {KernelOp::Blake3HashMany, "sse41",          BLAKE3_SSE41_FEATURES,                          0.88,    0.88,   {.blake3_hash_many = blake3_hash_many_sse41}},
 #endif
 #if ORVANE_KERNEL_BLAKE3_HASH_MANY_AVX2
-    {KernelOp::Blake3HashMany, "avx2",           BLAKE3_AVX2_FEATURES,                           BLAKE3_COSTS_MANY_AVX2, {.blake3_hash_many = blake3_hash_many_avx2}},
+    {KernelOp::Blake3HashMany, "avx2",           BLAKE3_AVX2_FEATURES,                           0.44,    0.44,   {.blake3_hash_many = blake3_hash_many_avx2}},
 #endif
 #if ORVANE_KERNEL_BLAKE3_HASH_MANY_AVX512
-    {KernelOp::Blake3HashMany, "avx512",         BLAKE3_AVX512_FEATURES,                         BLAKE3_COSTS_MANY_AVX512, {.blake3_hash_many = blake3_hash_many_avx512}},
+    {KernelOp::Blake3HashMany, "avx512",         BLAKE3_AVX512_FEATURES,                         0.145,   0.145,  {.blake3_hash_many = blake3_hash_many_avx512}},
 #endif
 
     // Fused rows. The portable ones run the portable singles in turn and cost their sum.

@@ -1,5 +1,5 @@
 // The digest engine's one public header: algorithm identifiers, the plugin record and registry,
-// the five registration operations, digest_file, which turns a file (or a byte range of it)
+// the six registration operations, digest_file, which turns a file (or a byte range of it)
 // into lowercase hexadecimal text, and digest_file_multi, which makes several digests of a
 // whole file in one read over all cores.
 #pragma once
@@ -129,6 +129,11 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
                                     std::span<const DigestRequest> requests,
                                     const DigestProgress& progress = {},
                                     const std::atomic<bool>* cancel = nullptr);
+
+// Whether digest_file_multi spreads one digest of `algorithm` over every core by itself (a tree
+// of independent subtrees: BLAKE3), so that a single such request is worth its workers; the
+// others go over the cores only as several digests side by side.
+bool digest_multi_splits(DigestAlgorithm algorithm);
 
 // Each registers its algorithm and returns 1, also when the registry refused it.
 int register_crc32();

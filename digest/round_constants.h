@@ -70,7 +70,7 @@ inline constexpr uint8_t BLAKE3_MESSAGE_PERMUTATION[16] = {2, 6,  3,  10, 7, 0, 
 struct Blake3Schedule {
     uint8_t words[BLAKE3_ROUNDS][16];
 };
-constexpr Blake3Schedule blake3_make_schedule() {
+consteval Blake3Schedule blake3_make_schedule() {
     Blake3Schedule schedule{};
     for (uint8_t i = 0; i < 16; ++i)
         schedule.words[0][i] = i;

@@ -197,15 +197,20 @@ DigestMultiResult DigestItem(Run& run, const BatchItem& item, std::vector<uint8_
     int error = 0;
     if (!digest_io_open(item.path, &file, &error))
         return OpenFailed(error, item.requests.size());
-    if (file.size < BATCH_LARGE_FILE || item.requests.size() == 1) {
-        // One digest cannot be spread over cores, and a small file is not worth a crew.
+    // A digest the engine splits over the cores by itself (BLAKE3's tree) takes them all.
+    const bool splits =
+        std::any_of(item.requests.begin(), item.requests.end(),
+                    [](const DigestRequest& request) { return digest_multi_splits(request.algorithm); });
+    if (file.size < BATCH_LARGE_FILE || (item.requests.size() == 1 && !splits)) {
+        // One digest (but a split one) cannot be spread over cores, and a small file is not
+        // worth a crew.
         Tokens held(run, 1);
         DigestMultiResult result = DigestHere(run, file, item.requests, buffer);
         digest_io_close(file);
         return result;
     }
     digest_io_close(file);
-    Tokens held(run, static_cast<unsigned>(item.requests.size()));
+    Tokens held(run, splits ? run.cores : static_cast<unsigned>(item.requests.size()));
     int64_t reported = 0;
     return digest_file_multi(
         item.path, item.requests,

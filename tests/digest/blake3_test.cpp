@@ -6,7 +6,9 @@
 #include "digest_test_support.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -115,6 +117,100 @@ TEST_P(Blake3VectorTest, OfficialVectors) {
 
 INSTANTIATE_TEST_SUITE_P(Tiers, Blake3VectorTest, ::testing::ValuesIn(cpu_tiers()),
                          tier_test_name);
+
+#ifndef _WIN32
+// ---- Against b3sum ------------------------------------------------------------------------
+
+// b3sum's digest of each file, run once over all of them; empty when it could not be run.
+std::map<std::string, std::string> b3sum_digests(const std::vector<std::filesystem::path>& files) {
+    std::string command = "b3sum";
+    for (const auto& file : files)
+        command.append(" '").append(file.string()).append("'");
+    std::map<std::string, std::string> digests;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return digests;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (text.size() > 66)
+            digests[text.substr(66)] = text.substr(0, 64);
+    }
+    pclose(pipe);
+    return digests;
+}
+
+// Random lengths (most within a few chunks, some across the pieces of digest_file_multi), each
+// through the plugin in random pieces, through digest_file and through digest_file_multi, all
+// against b3sum on the same file.
+TEST(Blake3, MatchesB3sum) {
+    if (std::system("b3sum --version > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "b3sum not found (Debian package b3sum, installed by scripts/deps.sh)";
+    }
+    register_all_digests();
+    const uint64_t seed = test_seed();
+    std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+    SCOPED_TRACE("seed " + std::to_string(seed) +
+                 " (replay: ORVANE_TEST_SEED=" + std::to_string(seed) + ")");
+    std::mt19937_64 rng(seed);
+    const std::filesystem::path dir = make_temp_dir("blake3_test");
+    std::vector<std::filesystem::path> files;
+    std::vector<Bytes> messages;
+    for (int i = 0; i < 48; ++i) {
+        size_t length = 0;
+        switch (i % 4) {
+        case 0:
+            length = rng() % 200;
+            break;
+        case 1:
+            length = (rng() % 40) * 1024 + rng() % 3 - 1; // around a chunk's edge
+            break;
+        case 2:
+            length = rng() % (256 * 1024);
+            break;
+        default:
+            length = rng() % (3 * DIGEST_READ_CHUNK + 5000);
+            break;
+        }
+        length = std::min<size_t>(length, 3 * DIGEST_READ_CHUNK + 5000);
+        messages.push_back(random_bytes(length, rng()));
+        files.push_back(dir / std::to_string(i));
+        write_bytes(files.back(), messages.back());
+    }
+    const std::map<std::string, std::string> want = b3sum_digests(files);
+    ASSERT_EQ(want.size(), files.size()) << "b3sum did not digest every file";
+
+    const DigestPlugin* plugin = digest_lookup(DIGEST_BLAKE3);
+    ASSERT_NE(plugin, nullptr);
+    const std::vector<DigestRequest> request = {{DIGEST_BLAKE3, 0}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        const Bytes& message = messages[i];
+        const std::string& expected = want.at(files[i].string());
+        SCOPED_TRACE(std::to_string(message.size()) + " bytes");
+        DigestContext* context = plugin->create(0, 0);
+        ASSERT_NE(context, nullptr);
+        Bytes copy(message);
+        std::string cuts;
+        for (size_t at = 0; at < copy.size();) {
+            const size_t piece =
+                std::min<size_t>(copy.size() - at, rng() % 3 == 0 ? rng() % 70 : rng() % 9000);
+            plugin->update(context, copy.data() + at, static_cast<uint32_t>(piece));
+            at += piece;
+            cuts.append(" ").append(std::to_string(at));
+        }
+        plugin->finish(context);
+        EXPECT_EQ(digest_to_hex(context), expected) << "pieces ending at" << cuts;
+        plugin->destroy(context);
+        EXPECT_EQ(digest_file(files[i], DIGEST_BLAKE3), expected);
+        const DigestMultiResult multi = digest_file_multi(files[i], request);
+        ASSERT_EQ(multi.digests.size(), 1u);
+        EXPECT_EQ(multi.digests[0], expected);
+    }
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 TEST(Blake3, OnlyTheDefaultLength) {
     register_all_digests();

@@ -4,7 +4,7 @@
 // table tail) and every start alignment; the block routines over several blocks per call from
 // an arbitrary chaining state (the two-block schedule of SHA-512 must carry the state across
 // pairs and an odd last block; Keccak must absorb exactly `rate` bytes per block at each of the
-// four rates); BLAKE3's routines at every block length and every count of inputs. A row the CPU cannot run is skipped with a message. Then the chooser: each row
+// four rates); BLAKE3's many-inputs routines at every count of inputs. A row the CPU cannot run is skipped with a message. Then the chooser: each row
 // is reachable, and the costs it reports per digest are measured and ordered.
 #include "digest/dispatch.h"
 #include "digest_test_support.h"
@@ -154,29 +154,6 @@ void check_keccak(const KernelRow& row) {
     }
 }
 
-// BLAKE3's compression: every block length (the bytes past it zero, as the engine passes
-// them), each flag combination, counters whose high word is set, from arbitrary chaining values.
-void check_blake3_compress(const KernelRow& row) {
-    const Blake3CompressFn fn = kernel_fn<KernelOp::Blake3Compress>(row);
-    const Blake3CompressFn want_fn = kernel_fn<KernelOp::Blake3Compress>(portable(row.op));
-    const std::vector<uint8_t> bytes = random_block_bytes(64, 13);
-    std::mt19937_64 rng(17);
-    for (uint32_t block_len = 0; block_len <= 64; ++block_len) {
-        uint8_t block[64] = {};
-        std::memcpy(block, bytes.data(), block_len);
-        const uint64_t counter = block_len % 2 == 0 ? rng() : rng() & 0xffffffffu;
-        const uint8_t flags = static_cast<uint8_t>(block_len % 16);
-        uint32_t ours[8], want[8];
-        for (auto& w : want)
-            w = static_cast<uint32_t>(rng());
-        std::memcpy(ours, want, sizeof want);
-        fn(ours, block, block_len, counter, flags);
-        want_fn(want, block, block_len, counter, flags);
-        EXPECT_EQ(0, std::memcmp(ours, want, sizeof ours)) << row.name << ", " << block_len
-                                                           << " bytes, flags " << int{flags};
-    }
-}
-
 // BLAKE3's many inputs: every count through the widest lanes and their leftovers, chunks and
 // parent nodes, counters that carry into their high word within one call, with and without
 // the counter stepping; the inputs at odd addresses and left as they were.
@@ -240,12 +217,10 @@ TEST_P(KernelRowTest, MatchesPortable) {
     case KernelOp::KeccakAbsorb:
         check_keccak(row);
         break;
-    case KernelOp::Blake3Compress:
-        check_blake3_compress(row);
-        break;
     case KernelOp::Blake3HashMany:
         check_blake3_hash_many(row);
         break;
+    case KernelOp::Blake3Compress: // a portable row only
     case KernelOp::Md5Sha1Blocks:
     case KernelOp::Sha256x2Blocks:
     case KernelOp::Sha512x2Blocks:
@@ -290,6 +265,7 @@ TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
     for (const DigestCase& digest : ALL_DIGESTS) {
         EXPECT_STRNE(digest_kernel_name(digest.algorithm, digest.bits), "") << digest.name;
     }
+    EXPECT_STREQ(digest_kernel_name(DIGEST_BLAKE3, 0), kernel_chosen(KernelOp::Blake3HashMany).name);
     EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 224), digest_kernel_name(DIGEST_SHA2, 256));
     EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 384), digest_kernel_name(DIGEST_SHA2, 512));
     EXPECT_STREQ(digest_kernel_name(0, 0), "");
@@ -316,6 +292,8 @@ TEST(KernelChooser, CostPerByteFollowsTheRowsAndTheRate) {
         }
         EXPECT_EQ(digest_cost_per_byte(DIGEST_MD5, 0),
                   kernel_chosen(KernelOp::Md5Blocks).ns_per_byte());
+        EXPECT_EQ(digest_cost_per_byte(DIGEST_BLAKE3, 0),
+                  kernel_chosen(KernelOp::Blake3HashMany).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 256),
                          kernel_chosen(KernelOp::KeccakAbsorb).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 0),

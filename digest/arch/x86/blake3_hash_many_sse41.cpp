@@ -1,6 +1,7 @@
 // BLAKE3's many inputs four at a time in the 32-bit lanes of 128-bit registers (SSE4.1, with
 // SSSE3's byte shuffle for the rotations by 16 and 8); fewer than four left go one by one
-// through the 128-bit compression.
+// through the portable compression, as fast as any one-block form on wide cores.
+#include "digest/arch/generic/generic_routines.h"
 #include "digest/arch/x86/blake3_lanes_x86.h"
 #include "digest/arch/x86/x86_routines.h"
 
@@ -58,8 +59,8 @@ void blake3_hash_many_sse41(const uint8_t* const inputs[], size_t count, size_t 
         for (size_t b = 0; b < blocks; ++b) {
             if (b + 1 == blocks)
                 block_flags |= flags_end;
-            blake3_compress_sse41(cv, inputs[i] + b * BLAKE3_BLOCK_LEN, BLAKE3_BLOCK_LEN, counter,
-                                  block_flags);
+            blake3_compress_portable(cv, inputs[i] + b * BLAKE3_BLOCK_LEN, BLAKE3_BLOCK_LEN,
+                                     counter, block_flags);
             block_flags = flags;
         }
         std::memcpy(out + 32 * i, cv, sizeof cv);

@@ -20,8 +20,6 @@ void sha256_blocks_shani(uint32_t state[8], const uint8_t* blocks, size_t count)
 void sha512_blocks_avx2(uint64_t state[8], const uint8_t* blocks, size_t count);
 void sha512_blocks_avx512(uint64_t state[8], const uint8_t* blocks, size_t count);
 void keccak_absorb_bmi1(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate);
-void blake3_compress_sse41(uint32_t cv[8], const uint8_t block[64], uint32_t block_len,
-                           uint64_t counter, uint8_t flags);
 void blake3_hash_many_sse41(const uint8_t* const inputs[], size_t count, size_t blocks,
                             const uint32_t key[8], uint64_t counter, bool increment_counter,
                             uint8_t flags, uint8_t flags_start, uint8_t flags_end, uint8_t* out);
