@@ -6,6 +6,7 @@
 #include "app/front_end.h"
 #include "app/sums_command.h"
 #include "app/texts.h"
+#include "app/version.h"
 #include "digest/file_io.h"
 #include "digest/registry.h"
 #include "ui/widget_ops.h"
@@ -28,9 +29,11 @@ std::optional<int> RunWithoutWindow(const CommandLine& command) {
     digest_io_ignore_lease_signals();
     switch (command.action) {
     case CommandLineAction::Help:
-    case CommandLineAction::Version:
-        std::fputs(command.text.c_str(), stdout);
-        return 0;
+    case CommandLineAction::Version: {
+        CommandOutput out(stdout);
+        out.Write(command.text);
+        return FinishCommandOutput(PROGRAM_NAME, out, stderr, 0);
+    }
     case CommandLineAction::Error:
         std::fputs(command.text.c_str(), stderr);
         return 2;

@@ -3,7 +3,10 @@
 #include "app/command_line.h"
 #include "app/version.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "digest/registry.h"
 
@@ -32,50 +35,140 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A file found under a folder given on the command line, named from the folder as given: "."
+// adds nothing, and "link/.." is kept as it is, since it names the folder above the link's
+// target.
+std::string NameUnder(const std::string& given, const std::string& name) {
+    if (given == ".")
+        return name;
+    if (name == ".")
+        return given;
+    return Utf8OfPath(WithoutDotElements(PathOfUtf8(given) / PathOfUtf8(name)));
+}
+
+// Lines of a sums file read and checked together: enough to keep every core busy, few enough
+// that a list of millions costs a few MiB.
+constexpr std::size_t kCheckSlice = 4096;
+
 } // namespace
 
+void CommandOutput::Fail() {
+    if (error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
+    stop_.store(true);
+}
+
+void CommandOutput::Write(std::string_view text) {
+    if (error_ != 0 || text.empty())
+        return;
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
+        Fail();
+}
+
+void CommandOutput::Flush() {
+    if (error_ != 0)
+        return;
+    errno = 0;
+    if (std::fflush(stream_) != 0 || std::ferror(stream_))
+        Fail();
+}
+
+void CommandOutput::Close() {
+    Flush();
+    errno = 0;
+    // Closed even after a failure, so that nothing is tried again at exit.
+    if (std::fclose(stream_) != 0 && error_ == 0)
+        Fail();
+}
+
+int FinishCommandOutput(const char* program, CommandOutput& out, std::FILE* err, int status) {
+    out.Close();
+    if (!out.Failed())
+        return status;
+    std::fprintf(err, "%s: write error: %s\n", program, std::strerror(out.Error()));
+    return 1;
+}
+
+std::filesystem::path StandardOutputFile() {
+    // Linux names every open descriptor's file under /proc; elsewhere nothing is known.
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/1", error);
+    if (error || !file.is_absolute() || !std::filesystem::is_regular_file(file, error))
+        return {};
+    return file;
+}
+
 int RunCheckCommand(const char* program, const std::vector<std::string>& sumsFiles,
-                    const SumsCommandOptions& options, std::FILE* out, std::FILE* err) {
+                    const SumsCommandOptions& options, CommandOutput& out, std::FILE* err) {
     const std::string me = std::string(program) + ": ";
     int status = 0;
     for (const std::string& sumsFile : sumsFiles) {
-        SumsList list;
+        SumsFileReader reader;
         std::string error;
-        if (!ReadSumsFile(PathOfUtf8(sumsFile), {}, &list, &error)) {
+        if (!reader.Open(PathOfUtf8(sumsFile), false, &error)) {
             Print(err, me + sumsFile + ": " + error + "\n");
             status = 1;
             continue;
         }
         std::size_t lines = 0, bad = 0, failed = 0, unreadable = 0;
-        VerifySums(list, [&](std::size_t index, const SumsResult& result) {
-            const SumsEntry& entry = list.entries[index];
-            if (result.kind == SumsResultKind::BadLine) {
-                ++bad;
-                Print(err, me + sumsFile + ": " + std::to_string(entry.lineNumber) +
-                               ": improperly formatted checksum line (" + result.detail + ")\n");
-                return;
+        // The lines are read and checked a slice at a time, each result printed as it comes,
+        // so that memory stays a slice long whatever the length of the list.
+        SumsList list;
+        bool more = true;
+        try {
+            while (more && !out.Failed()) {
+                list.entries.clear();
+                SumsEntry entry;
+                while (list.entries.size() < kCheckSlice && (more = reader.Next(&entry, &error)))
+                    list.entries.push_back(std::move(entry));
+                VerifySums(
+                    list,
+                    [&](std::size_t index, const SumsResult& result) {
+                        const SumsEntry& entry = list.entries[index];
+                        if (result.kind == SumsResultKind::BadLine) {
+                            ++bad;
+                            Print(err, me + sumsFile + ": " + std::to_string(entry.lineNumber) +
+                                           ": improperly formatted checksum line (" +
+                                           result.detail + ")\n");
+                            return;
+                        }
+                        ++lines;
+                        std::string prefix;
+                        const std::string name = ShownName(entry.line.name, &prefix);
+                        switch (result.kind) {
+                        case SumsResultKind::Ok:
+                            if (!options.quiet)
+                                out.Write(prefix + name + ": OK\n");
+                            break;
+                        case SumsResultKind::Failed:
+                            ++failed;
+                            out.Write(prefix + name + ": FAILED\n");
+                            break;
+                        case SumsResultKind::NotChecked:
+                            break; // only once the output failed
+                        default:
+                            ++unreadable;
+                            Print(err,
+                                  me + name + ": " +
+                                      (result.detail.empty() ? "cannot be read" : result.detail) +
+                                      "\n");
+                            out.Write(prefix + name + ": FAILED open or read\n");
+                            break;
+                        }
+                        out.Flush();
+                    },
+                    {}, out.Stop());
             }
-            ++lines;
-            std::string prefix;
-            const std::string name = ShownName(entry.line.name, &prefix);
-            switch (result.kind) {
-            case SumsResultKind::Ok:
-                if (!options.quiet)
-                    Print(out, prefix + name + ": OK\n");
-                break;
-            case SumsResultKind::Failed:
-                ++failed;
-                Print(out, prefix + name + ": FAILED\n");
-                break;
-            default:
-                ++unreadable;
-                Print(err, me + name + ": " +
-                               (result.detail.empty() ? "cannot be read" : result.detail) + "\n");
-                Print(out, prefix + name + ": FAILED open or read\n");
-                break;
-            }
-            std::fflush(out);
-        });
+        } catch (const std::bad_alloc&) {
+            error = "out of memory";
+        }
+        if (!error.empty()) {
+            Print(err, me + sumsFile + ": " + error + "\n");
+            status = 1;
+        }
+        if (out.Failed())
+            return 1;
         if (lines == 0) {
             Print(err, me + sumsFile + ": no properly formatted checksum lines found\n");
             status = 1;
@@ -104,26 +197,35 @@ int RunCheckCommand(const char* program, const std::vector<std::string>& sumsFil
 
 int RunSumsCommand(const char* program, const std::vector<VerifyAttempt>& algorithms,
                    const std::vector<std::string>& files, const SumsCommandOptions& options,
-                   std::FILE* out, std::FILE* err) {
+                   CommandOutput& out, std::FILE* err, const std::filesystem::path& outputPath) {
     const std::string me = std::string(program) + ": ";
+    std::vector<std::filesystem::path> exclude;
+    if (!outputPath.empty())
+        exclude.push_back(outputPath);
     // Files as given; a folder's files under it, named from the folder as given.
     std::vector<SumsWriteFile> list;
     int status = 0;
     for (const std::string& file : files) {
         const std::filesystem::path given = PathOfUtf8(file);
         std::error_code error;
-        if (!std::filesystem::is_directory(std::filesystem::symlink_status(given, error))) {
-            list.push_back({given, file});
+        const bool folder =
+            std::filesystem::is_directory(std::filesystem::symlink_status(given, error));
+        const SumsWritePlan plan = PlanSumsWrite({given}, given, exclude);
+        for (const SumsWriteFile& excluded : plan.excluded)
+            Print(err, me + (folder ? NameUnder(file, excluded.name) : file) +
+                           ": left out, the output being written to\n");
+        if (!folder) {
+            if (plan.excluded.empty())
+                list.push_back({given, file});
             continue;
         }
-        const SumsWritePlan plan = PlanSumsWrite({given}, given);
-        for (const SumsWriteSkip& skip : plan.skipped)
-            Print(err, me + Utf8OfPath(given / PathOfUtf8(skip.name)) + ": " + skip.reason + "\n");
+        for (const SumsWriteSkip& skip : plan.skipped) {
+            Print(err, me + NameUnder(file, skip.name) + ": " + skip.reason + "\n");
+            if (skip.failed)
+                status = 1;
+        }
         for (const SumsWriteFile& found : plan.files)
-            list.push_back({found.path,
-                            file == "."
-                                ? found.name
-                                : Utf8OfPath((given / PathOfUtf8(found.name)).lexically_normal())});
+            list.push_back({found.path, NameUnder(file, found.name)});
     }
     std::vector<BatchItem> items(list.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -131,20 +233,25 @@ int RunSumsCommand(const char* program, const std::vector<VerifyAttempt>& algori
         for (const VerifyAttempt& attempt : algorithms)
             items[i].requests.push_back({attempt.algorithm, attempt.bits});
     }
-    DigestBatch(items, [&](std::size_t index, DigestMultiResult&& result) {
-        const std::string& name = list[index].name;
-        if (result.outcome != DIGEST_DONE) {
-            Print(err, me + name + ": " + BatchFailureText(result) + "\n");
-            status = 1;
-            return;
-        }
-        for (std::size_t a = 0; a < algorithms.size(); ++a) {
-            Print(out, options.tag ? TaggedSumsLine(algorithms[a], result.digests[a], name)
-                                   : GnuSumsLine(result.digests[a], name));
-        }
-        std::fflush(out);
-    });
-    return status;
+    DigestBatch(
+        items,
+        [&](std::size_t index, DigestMultiResult&& result) {
+            const std::string& name = list[index].name;
+            if (result.outcome == DIGEST_CANCELLED && out.Failed())
+                return;
+            if (result.outcome != DIGEST_DONE) {
+                Print(err, me + name + ": " + BatchFailureText(result) + "\n");
+                status = 1;
+                return;
+            }
+            for (std::size_t a = 0; a < algorithms.size(); ++a) {
+                out.Write(options.tag ? TaggedSumsLine(algorithms[a], result.digests[a], name)
+                                      : GnuSumsLine(result.digests[a], name));
+            }
+            out.Flush();
+        },
+        {}, out.Stop());
+    return out.Failed() ? 1 : status;
 }
 
 std::optional<std::vector<VerifyAttempt>> ParseAlgorithmList(std::string_view list,
@@ -167,20 +274,44 @@ std::optional<std::vector<VerifyAttempt>> ParseAlgorithmList(std::string_view li
     }
 }
 
+namespace {
+
+int RunSumsCommandOnce(const CommandLine& command, const SumsCommandOptions& options,
+                       CommandOutput& out) {
+    int status = 0;
+    if (command.action == CommandLineAction::Check) {
+        status = RunCheckCommand(PROGRAM_NAME, command.files, options, out, stderr);
+    } else {
+        std::string error;
+        const std::optional<std::vector<VerifyAttempt>> algorithms =
+            ParseAlgorithmList(command.algorithms, &error);
+        if (!algorithms) {
+            std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, error.c_str());
+            status = 2;
+        } else {
+            status = RunSumsCommand(PROGRAM_NAME, *algorithms, command.files, options, out, stderr,
+                                    StandardOutputFile());
+        }
+    }
+    return status;
+}
+
+} // namespace
+
 int RunSumsCommandLine(const CommandLine& command) {
     register_all_digests();
     SumsCommandOptions options;
     options.quiet = command.quiet;
     options.strict = command.strict;
     options.tag = command.tag;
-    if (command.action == CommandLineAction::Check)
-        return RunCheckCommand(PROGRAM_NAME, command.files, options, stdout, stderr);
-    std::string error;
-    const std::optional<std::vector<VerifyAttempt>> algorithms =
-        ParseAlgorithmList(command.algorithms, &error);
-    if (!algorithms) {
-        std::fprintf(stderr, "%s: %s\n", PROGRAM_NAME, error.c_str());
-        return 2;
+    CommandOutput out(stdout);
+    int status = 0;
+    try {
+        status = RunSumsCommandOnce(command, options, out);
+    } catch (const std::bad_alloc&) {
+        // A list of millions of files can outgrow a process's allowance of memory.
+        std::fprintf(stderr, "%s: out of memory\n", PROGRAM_NAME);
+        status = 1;
     }
-    return RunSumsCommand(PROGRAM_NAME, *algorithms, command.files, options, stdout, stderr);
+    return FinishCommandOutput(PROGRAM_NAME, out, stderr, status);
 }

@@ -1,6 +1,7 @@
 // A results window: one per run of a long job over many files (checking or writing a sums
 // file), not modal, so the main window stays usable while it runs. The run holds every row,
-// the summary and the progress; the window only shows them and passes on Stop and Copy.
+// the summary and the progress; what the window does with them is workflows/results_window.h,
+// how it looks app/sums_windows_table.h; a front end builds it.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,7 @@ struct ResultRow {
     std::u16string file;
     std::u16string algorithm;
     std::u16string result;
-    bool failure = false; // anything but success: sorted first, and shown alone on request
+    bool failure = false; // anything but success: shown first, and alone on request
 };
 
 class ResultsSource {
@@ -28,16 +29,12 @@ class ResultsSource {
     virtual bool Running() const = 0;
     // What the window's title names ("SHA256SUMS").
     virtual const std::u16string& Title() const = 0;
-    // Every row so far, and which of them to show in which order: failures first, then the
-    // rest; or failures alone.
+    // Every row so far, in the run's order; rows only ever come after those there.
     virtual const std::vector<ResultRow>& Rows() const = 0;
-    virtual std::vector<std::size_t> Shown(bool failuresOnly) const = 0;
     virtual std::u16string Summary() const = 0;
     // While it runs: "Checking: 37 % at 1.4 GB/s, about 6 s left. Esc cancels" and 0 to 100.
     virtual std::u16string ProgressText() const = 0;
     virtual int ProgressPercent() const = 0;
-    // Copy Results: the rows shown and the summary, as text, on the clipboard.
-    virtual void CopyResults(bool failuresOnly) const = 0;
 };
 
 // Opens a results window for `source` and starts it. The window keeps the source alive until

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -116,7 +118,14 @@ struct Run {
     std::condition_variable tokensFreed;
     unsigned tokens = 0; // cores not taken by a file being digested
 
-    bool cancelled() const { return cancel != nullptr && cancel->load(std::memory_order_acquire); }
+    // Raised when the caller's side ended early (it threw, as on running out of memory): the
+    // workers stop as on a cancel, so that they can be joined.
+    std::atomic<bool> abandoned{false};
+
+    bool cancelled() const {
+        return abandoned.load(std::memory_order_acquire) ||
+               (cancel != nullptr && cancel->load(std::memory_order_acquire));
+    }
 };
 
 // Holds `count` of the run's cores for one file.
@@ -190,27 +199,11 @@ DigestMultiResult DigestHere(Run& run, const DigestIoFile& file,
     return result;
 }
 
-DigestMultiResult DigestItem(Run& run, const BatchItem& item, std::vector<uint8_t>& buffer) {
-    if (item.requests.empty())
-        return DigestMultiResult{};
-    DigestIoFile file;
-    int error = 0;
-    if (!digest_io_open(item.path, &file, &error))
-        return OpenFailed(error, item.requests.size());
-    // A digest the engine splits over the cores by itself (BLAKE3's tree) takes them all.
-    const bool splits =
-        std::any_of(item.requests.begin(), item.requests.end(),
-                    [](const DigestRequest& request) { return digest_multi_splits(request.algorithm); });
-    if (file.size < BATCH_LARGE_FILE || (item.requests.size() == 1 && !splits)) {
-        // One digest (but a split one) cannot be spread over cores, and a small file is not
-        // worth a crew.
-        Tokens held(run, 1);
-        DigestMultiResult result = DigestHere(run, file, item.requests, buffer);
-        digest_io_close(file);
-        return result;
-    }
-    digest_io_close(file);
-    Tokens held(run, splits ? run.cores : static_cast<unsigned>(item.requests.size()));
+// `cores`: as many as the file's digests spread over, every one for a digest that splits.
+DigestMultiResult DigestLarge(Run& run, const BatchItem& item, unsigned cores) {
+    Tokens held(run, cores);
+    if (run.cancelled())
+        return Failed(DIGEST_CANCELLED, 0, item.requests.size());
     int64_t reported = 0;
     return digest_file_multi(
         item.path, item.requests,
@@ -221,17 +214,66 @@ DigestMultiResult DigestItem(Run& run, const BatchItem& item, std::vector<uint8_
         run.cancel);
 }
 
+DigestMultiResult DigestItem(Run& run, const BatchItem& item, std::vector<uint8_t>& buffer) {
+    if (item.requests.empty())
+        return DigestMultiResult{};
+    // The cores a file needs are had before it is opened: the open takes the file's read
+    // lease, which holds off any program that would write to it, so it is taken only when the
+    // read can start (never while a large file has every core) and let go when the read ends.
+    // The size that decides how many is looked up without opening.
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(item.path, sizeError);
+    // A digest the engine splits over the cores by itself (BLAKE3's tree) takes them all.
+    const bool splits =
+        std::any_of(item.requests.begin(), item.requests.end(), [](const DigestRequest& request) {
+            return digest_multi_splits(request.algorithm);
+        });
+    const bool several = item.requests.size() > 1 || splits;
+    const unsigned cores = splits ? run.cores : static_cast<unsigned>(item.requests.size());
+    if (several && !sizeError && static_cast<int64_t>(size) >= BATCH_LARGE_FILE)
+        return DigestLarge(run, item, cores);
+    std::optional<Tokens> one(std::in_place, run, 1);
+    if (run.cancelled())
+        return Failed(DIGEST_CANCELLED, 0, item.requests.size());
+    DigestIoFile file;
+    int error = 0;
+    if (!digest_io_open(item.path, &file, &error))
+        return OpenFailed(error, item.requests.size());
+    if (file.size < BATCH_LARGE_FILE || !several) {
+        // One digest (but a split one) cannot be spread over cores, and a small file is not
+        // worth a crew.
+        DigestMultiResult result = DigestHere(run, file, item.requests, buffer);
+        digest_io_close(file);
+        return result;
+    }
+    // Grown since it was looked at, or a block device, whose length only an open tells.
+    digest_io_close(file);
+    one.reset();
+    return DigestLarge(run, item, cores);
+}
+
 void Work(Run& run) {
-    std::vector<uint8_t> buffer(DIGEST_READ_CHUNK);
-    while (!run.cancelled()) {
-        const std::size_t index = run.next.fetch_add(1);
-        if (index >= run.items.size())
-            break;
-        DigestMultiResult result = DigestItem(run, run.items[index], buffer);
-        // The caller looks for finished items a few times a second; waking it for each of
-        // thousands of small files would cost more than digesting them.
-        std::lock_guard lock(run.mutex);
-        run.ready.emplace(index, std::move(result));
+    try {
+        std::vector<uint8_t> buffer(DIGEST_READ_CHUNK);
+        while (!run.cancelled()) {
+            const std::size_t index = run.next.fetch_add(1);
+            if (index >= run.items.size())
+                break;
+            DigestMultiResult result;
+            try {
+                result = DigestItem(run, run.items[index], buffer);
+            } catch (const std::bad_alloc&) {
+                result = Failed(DIGEST_READ_FAILED, ENOMEM, 0);
+            }
+            // The caller looks for finished items a few times a second; waking it for each of
+            // thousands of small files would cost more than digesting them.
+            std::lock_guard lock(run.mutex);
+            run.ready.emplace(index, std::move(result));
+        }
+    } catch (const std::bad_alloc&) {
+        // Not even a result could be kept: the run stops, and what was not handed over is
+        // cancelled, never lost.
+        run.abandoned.store(true, std::memory_order_release);
     }
     {
         std::lock_guard lock(run.mutex);
@@ -283,6 +325,20 @@ void DigestBatch(std::span<const BatchItem> items, const BatchDone& done,
         }
     }
     std::size_t nextToEmit = 0;
+    // Whatever the caller's side throws (running out of memory while it keeps a result), the
+    // workers are stopped and joined before it goes on up.
+    struct JoinOnLeaving {
+        Run& run;
+        std::vector<std::thread>& threads;
+        ~JoinOnLeaving() {
+            run.abandoned.store(true, std::memory_order_release);
+            run.tokensFreed.notify_all();
+            for (std::thread& thread : threads) {
+                if (thread.joinable())
+                    thread.join();
+            }
+        }
+    } joinOnLeaving{run, threads};
     std::unique_lock lock(run.mutex);
     for (;;) {
         // Every finished result whose turn it is goes out, the lock released while it does.
@@ -293,7 +349,9 @@ void DigestBatch(std::span<const BatchItem> items, const BatchDone& done,
             done(nextToEmit++, std::move(result));
             lock.lock();
         }
-        if (run.workersLeft == 0 && run.ready.empty())
+        // Done when the workers are, and what they left can go out in turn (a result lost to a
+        // lack of memory leaves a gap: what follows it is cancelled below).
+        if (run.workersLeft == 0 && (run.ready.empty() || run.ready.begin()->first != nextToEmit))
             break;
         const Clock::time_point now = Clock::now();
         if (progress && now - lastReport >= kProgressInterval) {
@@ -316,7 +374,7 @@ void DigestBatch(std::span<const BatchItem> items, const BatchDone& done,
     lock.unlock();
     for (std::thread& thread : threads)
         thread.join();
-    // What was never started was cancelled.
+    // What was never started, or was lost for want of memory, was not checked.
     for (; nextToEmit < items.size(); ++nextToEmit)
         done(nextToEmit, Failed(DIGEST_CANCELLED, 0, items[nextToEmit].requests.size()));
     if (progress) {

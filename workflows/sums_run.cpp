@@ -10,7 +10,6 @@
 #include "ui/widget_ops.h"
 #include "workflows/checksum_job.h"
 #include "workflows/sums_line.h"
-#include "workflows/transfer.h"
 
 struct SumsRun::Shared {
     std::weak_ptr<SumsRun> run;
@@ -262,21 +261,6 @@ const std::vector<SumsRow>& SumsRun::Rows() const {
     return rows_;
 }
 
-std::vector<std::size_t> SumsRun::Shown(bool failuresOnly) const {
-    std::vector<std::size_t> shown;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].failure)
-            shown.push_back(i);
-    }
-    if (!failuresOnly) {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            if (!rows_[i].failure)
-                shown.push_back(i);
-        }
-    }
-    return shown;
-}
-
 std::u16string SumsRun::Summary() const {
     return summary_;
 }
@@ -296,17 +280,4 @@ int SumsRun::ProgressPercent() const {
     if (progress_.bytesTotal > 0)
         return int(std::min<int64_t>(100, progress_.bytesDone * 100 / progress_.bytesTotal));
     return progress_.items > 0 ? int(progress_.itemsDone * 100 / progress_.items) : 0;
-}
-
-std::u16string SumsRun::CopyText(bool failuresOnly) const {
-    std::u16string text;
-    for (const std::size_t i : Shown(failuresOnly))
-        text += rows_[i].file + u"\t" + rows_[i].algorithm + u"\t" + rows_[i].result +
-                PLATFORM_LINE_END;
-    text += summary_ + PLATFORM_LINE_END;
-    return text;
-}
-
-void SumsRun::CopyResults(bool failuresOnly) const {
-    SetClipboardText(CopyText(failuresOnly));
 }

@@ -43,9 +43,6 @@ class SumsRun final : public ResultsSource {
     const std::u16string& Title() const override;
     // Every row so far, in the list's order.
     const std::vector<SumsRow>& Rows() const override;
-    // Which rows to show, as indices into Rows(): failures first (then the rest in order), or
-    // failures alone.
-    std::vector<std::size_t> Shown(bool failuresOnly) const override;
     // "41 OK, 1 failed, 1 missing" (checking); "12 written, 1 unreadable" (writing).
     std::u16string Summary() const override;
     // "Checking: 37 % at 1.4 GB/s, about 6 s left. Esc cancels" while it runs ("Gathering
@@ -53,11 +50,6 @@ class SumsRun final : public ResultsSource {
     // it ended.
     std::u16string ProgressText() const override;
     int ProgressPercent() const override;
-    // The rows shown, as text: a line of file, algorithm and result separated by tabs per row,
-    // then the summary; each line ended as the platform's other applications expect.
-    std::u16string CopyText(bool failuresOnly) const;
-    // Puts CopyText on the clipboard.
-    void CopyResults(bool failuresOnly) const override;
 
     struct Shared; // what the run's thread shares with the window's
 

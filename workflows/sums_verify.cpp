@@ -1,7 +1,9 @@
 #include "workflows/sums_verify.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 #include "workflows/verify_attempts.h"
 
@@ -102,89 +104,202 @@ SumsResult ResultOf(const SumsEntry& entry, const DigestMultiResult& digests) {
 
 } // namespace
 
+// Where in an OpenPGP clear signature a line is.
+enum Armor { Plain, Header, Signed, Signature };
+
+SumsTextParser::SumsTextParser(std::string_view fileName)
+    : fromName_(AttemptOfSumsFileName(fileName)) {}
+
+bool SumsTextParser::Line(std::string_view raw, SumsEntry* entry) {
+    ++number_;
+    if (number_ == 1 && StartsWith(raw, "\xEF\xBB\xBF"))
+        raw.remove_prefix(3);
+    std::string_view content = raw;
+    if (EndsWith(content, "\r"))
+        content.remove_suffix(1);
+    // An OpenPGP clear signature: its header up to the first blank line and the signature block
+    // are no lines of the list, and "- " before a line is the signature's own escape. Lines
+    // after the signature block are lines of the list again, as they are to coreutils: a list
+    // that went on past its signature must not pass for one that ended there.
+    if (armor_ == Plain && number_ == 1 && content == "-----BEGIN PGP SIGNED MESSAGE-----") {
+        armor_ = Header;
+        return false;
+    }
+    if (armor_ == Header) {
+        if (content.find_first_not_of(" \t") == std::string_view::npos)
+            armor_ = Signed;
+        return false;
+    }
+    if (armor_ == Signed) {
+        if (content == "-----BEGIN PGP SIGNATURE-----") {
+            armor_ = Signature;
+            return false;
+        }
+        if (StartsWith(raw, "- "))
+            raw.remove_prefix(2);
+    }
+    if (armor_ == Signature) {
+        if (content == "-----END PGP SIGNATURE-----")
+            armor_ = Plain;
+        return false;
+    }
+    const SumsLineRead read = ReadSumsLine(raw, &state_);
+    if (read.kind == SumsLineKind::Skipped)
+        return false;
+    // A line of blanks only is a blank line, whatever the blanks.
+    if (read.kind == SumsLineKind::Bad &&
+        content.find_first_not_of(" \t") == std::string_view::npos)
+        return false;
+    *entry = SumsEntry();
+    entry->lineNumber = number_;
+    if (read.kind == SumsLineKind::Bad) {
+        entry->bad = true;
+        entry->problem = read.problem;
+    } else {
+        entry->line = read.line;
+        LineAttempts attempts = AttemptsOfLine(entry->line, fromName_);
+        entry->attempts = std::move(attempts.attempts);
+        entry->bad = entry->attempts.empty();
+        entry->problem = std::move(attempts.problem);
+        entry->outside = LeavesFolder(entry->line.name);
+    }
+    return true;
+}
+
+void SumsTextParser::OverlongLine(SumsEntry* entry) {
+    ++number_;
+    *entry = SumsEntry();
+    entry->lineNumber = number_;
+    entry->bad = true;
+    entry->problem = "a line longer than " + std::to_string(SUMS_LINE_LIMIT) + " bytes";
+}
+
 SumsList ReadSumsText(std::string_view text, std::string_view fileName,
                       const std::filesystem::path& base) {
     SumsList list;
     list.base = base;
-    const std::optional<VerifyAttempt> fromName = AttemptOfSumsFileName(fileName);
-    if (StartsWith(text, "\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    SumsReaderState state;
-    // An OpenPGP clear signature: its header up to the first blank line and the signature block
-    // are no lines of the list, and "- " before a line is the signature's own escape.
-    enum { Plain, Header, Signed, Signature } armor = Plain;
-    std::size_t number = 0;
+    SumsTextParser parser(fileName);
+    SumsEntry entry;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        std::string_view raw = text.substr(0, end);
+        const std::string_view raw = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++number;
-        std::string_view content = raw;
-        if (EndsWith(content, "\r"))
-            content.remove_suffix(1);
-        if (armor == Plain && number == 1 && content == "-----BEGIN PGP SIGNED MESSAGE-----") {
-            armor = Header;
+        if (raw.size() > SUMS_LINE_LIMIT)
+            parser.OverlongLine(&entry);
+        else if (!parser.Line(raw, &entry))
             continue;
-        }
-        if (armor == Header) {
-            if (content.find_first_not_of(" \t") == std::string_view::npos)
-                armor = Signed;
-            continue;
-        }
-        if (armor == Signed) {
-            if (content == "-----BEGIN PGP SIGNATURE-----") {
-                armor = Signature;
-                continue;
-            }
-            if (StartsWith(raw, "- "))
-                raw.remove_prefix(2);
-        }
-        if (armor == Signature)
-            continue;
-        const SumsLineRead read = ReadSumsLine(raw, &state);
-        if (read.kind == SumsLineKind::Skipped)
-            continue;
-        // A line of blanks only is a blank line, whatever the blanks.
-        if (read.kind == SumsLineKind::Bad &&
-            content.find_first_not_of(" \t") == std::string_view::npos)
-            continue;
-        SumsEntry entry;
-        entry.lineNumber = number;
-        if (read.kind == SumsLineKind::Bad) {
-            entry.bad = true;
-            entry.problem = read.problem;
-        } else {
-            entry.line = read.line;
-            LineAttempts attempts = AttemptsOfLine(entry.line, fromName);
-            entry.attempts = std::move(attempts.attempts);
-            entry.bad = entry.attempts.empty();
-            entry.problem = std::move(attempts.problem);
-            entry.outside = LeavesFolder(entry.line.name);
-        }
         list.entries.push_back(std::move(entry));
     }
     return list;
 }
 
-bool ReadSumsFile(const std::filesystem::path& file, const std::filesystem::path& base,
-                  SumsList* list, std::string* error) {
+struct SumsFileReader::Stream {
+    std::ifstream in;
+};
+
+SumsFileReader::SumsFileReader() = default;
+SumsFileReader::~SumsFileReader() = default;
+
+bool SumsFileReader::Open(const std::filesystem::path& file, bool regularOnly, std::string* error) {
     std::error_code code;
-    if (std::filesystem::is_directory(file, code)) {
+    const std::filesystem::file_status status = std::filesystem::status(file, code);
+    if (std::filesystem::is_directory(status)) {
         *error = "Is a directory";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        *error = std::generic_category().message(errno);
+    if (regularOnly && !code && !std::filesystem::is_regular_file(status)) {
+        *error = "not a regular file";
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        *error = "read error";
+    stream_ = std::make_unique<Stream>();
+    errno = 0;
+    stream_->in.open(file, std::ios::binary);
+    if (!stream_->in) {
+        *error = std::generic_category().message(errno != 0 ? errno : ENOENT);
+        stream_.reset();
         return false;
     }
-    *list = ReadSumsText(text.str(), Utf8OfPath(file.filename()), base);
+    if (std::filesystem::is_regular_file(status))
+        size_ = static_cast<int64_t>(std::filesystem::file_size(file, code));
+    if (code)
+        size_ = -1;
+    parser_ = std::make_unique<SumsTextParser>(Utf8OfPath(file.filename()));
+    piece_.resize(64 * 1024);
+    line_.reserve(1024);
+    return true;
+}
+
+bool SumsFileReader::Next(SumsEntry* entry, std::string* error) {
+    error->clear();
+    if (!stream_)
+        return false;
+    for (;;) {
+        if (at_ == filled_) {
+            if (!ended_) {
+                errno = 0;
+                stream_->in.read(piece_.data(), std::streamsize(piece_.size()));
+                filled_ = std::size_t(stream_->in.gcount());
+                at_ = 0;
+                bytesRead_ += filled_;
+                if (stream_->in.bad()) {
+                    *error = errno != 0 ? std::generic_category().message(errno) : "read error";
+                    stream_.reset();
+                    return false;
+                }
+                if (filled_ == 0)
+                    ended_ = true;
+                continue;
+            }
+            // The last line may end without a line feed.
+            if (line_.empty() && !overlong_)
+                return false;
+            const bool said =
+                overlong_ ? (parser_->OverlongLine(entry), true) : parser_->Line(line_, entry);
+            line_.clear();
+            overlong_ = false;
+            if (said)
+                return true;
+            return false;
+        }
+        const char* begin = piece_.data() + at_;
+        const char* feed = static_cast<const char*>(std::memchr(begin, '\n', filled_ - at_));
+        const std::size_t take = feed != nullptr ? std::size_t(feed - begin) : filled_ - at_;
+        if (!overlong_) {
+            if (line_.size() + take > SUMS_LINE_LIMIT) {
+                overlong_ = true;
+                line_.clear();
+                line_.shrink_to_fit();
+                line_.reserve(1024);
+            } else {
+                line_.append(begin, take);
+            }
+        }
+        at_ += take;
+        if (feed == nullptr)
+            continue;
+        ++at_;
+        const bool said =
+            overlong_ ? (parser_->OverlongLine(entry), true) : parser_->Line(line_, entry);
+        line_.clear();
+        overlong_ = false;
+        if (said)
+            return true;
+    }
+}
+
+bool ReadSumsFile(const std::filesystem::path& file, const std::filesystem::path& base,
+                  SumsList* list, std::string* error) {
+    SumsFileReader reader;
+    if (!reader.Open(file, false, error))
+        return false;
+    SumsList read;
+    read.base = base;
+    SumsEntry entry;
+    while (reader.Next(&entry, error))
+        read.entries.push_back(std::move(entry));
+    if (!error->empty())
+        return false;
+    *list = std::move(read);
     return true;
 }
 

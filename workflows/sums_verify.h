@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,13 +33,68 @@ struct SumsList {
     std::filesystem::path base; // empty: the current folder
 };
 
+// The longest line a sums file may have: a name of 4096 bytes, escaped, beside the longest tag
+// and checksum fits many times over. A longer line is a bad line, read no further than its end
+// and never held whole, so that a file of one endless line (/dev/zero) costs no memory.
+inline constexpr std::size_t SUMS_LINE_LIMIT = 64 * 1024;
+
+// Reads the lines of a sums file one at a time, as ReadSumsText reads them all: what earlier
+// lines decide for later ones (a clear signature, the form of untagged lines) is kept here.
+class SumsTextParser {
+  public:
+    // `fileName` as for ReadSumsText.
+    explicit SumsTextParser(std::string_view fileName);
+    // Reads the next line, without its line feed. True, with `*entry` filled, when the line says
+    // something; false for a comment, a blank line or a line of the signature's own.
+    bool Line(std::string_view raw, SumsEntry* entry);
+    // The next line is longer than SUMS_LINE_LIMIT: a bad line, whatever it holds.
+    void OverlongLine(SumsEntry* entry);
+
+  private:
+    std::optional<VerifyAttempt> fromName_;
+    SumsReaderState state_;
+    int armor_ = 0; // where in an OpenPGP clear signature the lines are
+    std::size_t number_ = 0;
+};
+
+// A sums file read a piece at a time: what it holds in memory is one piece and one line,
+// whatever the file's length.
+class SumsFileReader {
+  public:
+    SumsFileReader();
+    ~SumsFileReader();
+    SumsFileReader(const SumsFileReader&) = delete;
+    SumsFileReader& operator=(const SumsFileReader&) = delete;
+    // Opens `file`; false, with the reason in `error`, when it cannot be read. A folder is
+    // refused; with `regularOnly` so is anything but a regular file, unopened, since opening a
+    // FIFO waits for a writer that may never come.
+    bool Open(const std::filesystem::path& file, bool regularOnly, std::string* error);
+    // The next entry. False at the end of the file, or when a read failed: `error` then says
+    // why (it is left empty at the end).
+    bool Next(SumsEntry* entry, std::string* error);
+    uint64_t BytesRead() const { return bytesRead_; }
+    int64_t Size() const { return size_; } // -1 when the file has no length (a pipe)
+
+  private:
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+    std::unique_ptr<SumsTextParser> parser_;
+    std::vector<char> piece_;
+    std::size_t at_ = 0, filled_ = 0;
+    std::string line_;
+    bool overlong_ = false, ended_ = false;
+    uint64_t bytesRead_ = 0;
+    int64_t size_ = -1;
+};
+
 // Reads the text of a sums file. `fileName` (the sums file's own name, or empty) may name the
 // algorithm of its untagged lines; `base` is the folder its names are relative to. A byte-order
 // mark before the first line, CRLF line ends and an OpenPGP clear signature around the lines are
 // allowed for.
 SumsList ReadSumsText(std::string_view text, std::string_view fileName,
                       const std::filesystem::path& base);
-// Reads a sums file; false, with the system's reason in `error`, when it cannot be read.
+// Reads a whole sums file into memory; false, with the system's reason in `error`, when it
+// cannot be read. SumsFileReader reads one of any length.
 bool ReadSumsFile(const std::filesystem::path& file, const std::filesystem::path& base,
                   SumsList* list, std::string* error);
 // Whether the text looks like a sums file: the first of its lines that say something are

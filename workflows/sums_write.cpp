@@ -11,15 +11,50 @@ SumsWalkTestHook g_walk_hook;
 std::filesystem::path Absolute(const std::filesystem::path& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return (error ? path : absolute).lexically_normal();
+    return WithoutDotElements(error ? path : absolute);
 }
 
 std::string NameOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    const std::filesystem::path relative = file.lexically_relative(folder);
+    const std::filesystem::path relative = file.lexically_relative(
+        folder.has_filename() || !folder.has_relative_path() ? folder : folder.parent_path());
     return Utf8OfPath(relative.empty() ? file : relative);
 }
 
+// A file being written that the walk may meet under another path: a link to it, or a way
+// through "..". Looked at only when the last names agree, so a walk pays nothing for it.
+struct Excluded {
+    std::filesystem::path path;
+    std::filesystem::path filename;
+};
+
+bool IsExcluded(const std::vector<Excluded>& excluded, const std::filesystem::path& file) {
+    for (const Excluded& candidate : excluded) {
+        if (candidate.path == file)
+            return true;
+        std::error_code error;
+        if (candidate.filename == file.filename() &&
+            std::filesystem::equivalent(candidate.path, file, error) && !error)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+std::filesystem::path WithoutDotElements(const std::filesystem::path& path) {
+    std::filesystem::path result = path.root_path();
+    bool folderMeant = false; // ends in "/" or "/.", which follows a link to a folder
+    for (const std::filesystem::path& element : path.relative_path()) {
+        folderMeant = element.empty() || element == ".";
+        if (!folderMeant)
+            result /= element;
+    }
+    if (result.empty())
+        return path.empty() ? result : std::filesystem::path(".");
+    if (folderMeant && result.has_relative_path())
+        result /= "";
+    return result;
+}
 
 void SetSumsWalkTestHook(SumsWalkTestHook hook) {
     g_walk_hook = std::move(hook);
@@ -36,16 +71,21 @@ SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
         return plan.cancelled;
     };
     const std::filesystem::path folder = Absolute(sumsFolder);
-    std::vector<std::filesystem::path> excluded;
+    std::vector<Excluded> excluded;
     for (const std::filesystem::path& path : exclude)
-        excluded.push_back(Absolute(path));
+        excluded.push_back({Absolute(path), Absolute(path).filename()});
     const auto add = [&](const std::filesystem::path& file) {
-        if (std::find(excluded.begin(), excluded.end(), file) != excluded.end())
+        if (!excluded.empty() && IsExcluded(excluded, file)) {
+            plan.excluded.push_back({file, NameOf(file, folder)});
             return;
+        }
         plan.files.push_back({file, NameOf(file, folder)});
         // Often enough to show a walk moving, seldom enough to cost nothing beside it.
         if (found && plan.files.size() % 256 == 0)
             found(plan.files.size());
+    };
+    const auto skip = [&](const std::filesystem::path& path, std::string reason, bool failed) {
+        plan.skipped.push_back({NameOf(path, folder), std::move(reason), failed});
     };
     for (const std::filesystem::path& given : chosen) {
         if (stopped())
@@ -57,36 +97,38 @@ SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
             add(path);
             continue;
         }
-        std::filesystem::recursive_directory_iterator walk(path, error);
-        if (error) {
-            plan.skipped.push_back({NameOf(path, folder), error.message()});
-            continue;
-        }
-        for (; walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
-            if (stopped())
-                break;
-            if (g_walk_hook && !error)
-                g_walk_hook(walk->path(), cancel);
+        // Folder by folder, so that one that cannot be read costs only what is inside it.
+        std::vector<std::filesystem::path> folders{path};
+        while (!folders.empty() && !stopped()) {
+            const std::filesystem::path current = std::move(folders.back());
+            folders.pop_back();
+            std::filesystem::directory_iterator walk(current, error);
             if (error) {
-                plan.skipped.push_back({NameOf(walk->path(), folder), error.message()});
+                skip(current, error.message(), true);
                 error.clear();
                 continue;
             }
-            const std::filesystem::directory_entry& entry = *walk;
-            std::error_code kind;
-            if (entry.is_symlink(kind)) {
-                plan.skipped.push_back(
-                    {NameOf(entry.path(), folder), "symbolic link, not followed"});
-            } else if (entry.is_directory(kind)) {
-                continue;
-            } else if (entry.is_regular_file(kind)) {
-                add(entry.path());
-            } else {
-                plan.skipped.push_back({NameOf(entry.path(), folder), "not a regular file"});
+            for (; walk != std::filesystem::directory_iterator(); walk.increment(error)) {
+                if (error || stopped())
+                    break;
+                const std::filesystem::directory_entry& entry = *walk;
+                if (g_walk_hook)
+                    g_walk_hook(entry.path(), cancel);
+                std::error_code kind;
+                if (entry.is_symlink(kind)) {
+                    skip(entry.path(), "symbolic link, not followed", false);
+                } else if (entry.is_directory(kind)) {
+                    folders.push_back(entry.path());
+                } else if (entry.is_regular_file(kind)) {
+                    add(entry.path());
+                } else {
+                    skip(entry.path(), "not a regular file", false);
+                }
             }
+            if (error && !plan.cancelled)
+                skip(current, error.message(), true);
+            error.clear();
         }
-        if (error && !plan.cancelled)
-            plan.skipped.push_back({NameOf(path, folder), error.message()});
     }
     if (found && !plan.cancelled)
         found(plan.files.size());

@@ -21,11 +21,16 @@ struct SumsWriteFile {
 struct SumsWriteSkip {
     std::string name;
     std::string reason;
+    // It could not be looked at or read (a folder that would not open): the list is short of
+    // what was asked for. Otherwise it was left out on purpose (a symbolic link).
+    bool failed = false;
 };
 
 struct SumsWritePlan {
     std::vector<SumsWriteFile> files; // sorted by name, byte by byte
     std::vector<SumsWriteSkip> skipped;
+    // Files met that are one of `exclude` (the sums files being written): never listed.
+    std::vector<SumsWriteFile> excluded;
     bool cancelled = false; // the walk stopped early: the lists are partial
 };
 
@@ -34,13 +39,21 @@ using SumsFoundReport = std::function<void(std::size_t found)>;
 
 // The files to digest: each chosen file, and every regular file under each chosen folder.
 // Symbolic links met in a folder are not followed (and are listed as skipped), nor are other
-// files that are not regular; `exclude` (the sums files about to be written) is left out.
-// A folder tree can be a whole disk: `cancel`, when raised, stops the walk at the next entry.
+// files that are not regular; a folder that cannot be read is listed as skipped (failed) and
+// the walk goes on beside it. `exclude` (the sums files about to be written) is left out,
+// whatever path reaches it. A folder tree can be a whole disk: `cancel`, when raised, stops the
+// walk at the next entry. Paths keep their "..": "link/.." is the folder above the link's
+// target, as the file system has it, not the folder holding the link.
 SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
                             const std::filesystem::path& sumsFolder,
                             const std::vector<std::filesystem::path>& exclude = {},
                             const std::atomic<bool>* cancel = nullptr,
                             const SumsFoundReport& found = {});
+
+// `path` without its "." and empty elements: what lexically_normal does short of folding
+// "name/..", which names another folder when `name` is a symbolic link. A path ending in "/"
+// or "/." keeps a final "/", which follows a link to a folder where the bare name would not.
+std::filesystem::path WithoutDotElements(const std::filesystem::path& path);
 
 // Tests only: called on the walking thread for every entry a folder walk meets, before it is
 // looked at, with the walk's cancel flag (null when it has none), so that a test can hold a

@@ -1,4 +1,5 @@
 // The command line: how arguments are read, and what the real program does with them.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -126,7 +128,9 @@ std::string FirstLine(const std::string& text) {
 
 // Runs the program in `dir` on the offscreen platform. A program that opened its window is still
 // running after `wait_ms`; it is then ended with SIGTERM, as it has no way out but its window.
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& dir, int wait_ms) {
+// `wrapper` (a command and its arguments) starts the program when given.
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& dir, int wait_ms,
+                   const std::vector<std::string>& wrapper = {}) {
     int out_pipe[2];
     int err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
@@ -138,14 +142,16 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& dir,
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    std::vector<char*> argv{const_cast<char*>(ORVANE_PROGRAM_PATH)};
+    std::vector<char*> argv;
+    for (const std::string& arg : wrapper)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(const_cast<char*>(ORVANE_PROGRAM_PATH));
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, ORVANE_PROGRAM_PATH, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);
@@ -292,6 +298,27 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
         }
     }
     ASSERT_EQ(RunShell("echo 'nothing here' > nolines", d).status, 0);
+    // A clear-signed list, and a line after its signature that fails: checked, as coreutils
+    // checks it, never passed over.
+    ASSERT_EQ(RunShell("{ printf -- '-----BEGIN PGP SIGNED MESSAGE-----\\nHash: SHA256\\n\\n'; "
+                       "head -n 1 good; printf -- '-----BEGIN PGP SIGNATURE-----\\nx\\n"
+                       "-----END PGP SIGNATURE-----\\n'; sed -n 2p good | sed 's/^./0/;s/^0/1/'; "
+                       "} > signed",
+                       d)
+                  .status,
+              0);
+    // A line too long to be a checksum line is one improperly formatted line, the lines around
+    // it checked.
+    ASSERT_EQ(RunShell("{ head -n 1 good; head -c 100000 /dev/zero | tr '\\0' x; echo; "
+                       "sed -n 2p good; } > longline",
+                       d)
+                  .status,
+              0);
+    // "link/.." is the folder above the link's target, as find walks it.
+    std::filesystem::create_directories(dir / "real" / "inner");
+    std::ofstream(dir / "real" / "r.txt") << "r";
+    std::ofstream(dir / "real" / "inner" / "i.txt") << "i";
+    std::filesystem::create_directory_symlink("real/inner", dir / "link");
 
     const struct {
         std::vector<std::string> args;
@@ -308,6 +335,11 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
         {{"--sums", "sha256", "a.txt", "b c.txt", "back\\slash", "new\nline"},
          "sha256sum a.txt 'b c.txt' 'back\\slash' \"$(printf 'new\\nline')\""},
         {{"--sums", "sha256", "--tag", "a.txt", "sub/d.bin"}, "sha256sum --tag a.txt sub/d.bin"},
+        {{"--check", "signed"}, "sha256sum -c signed"},
+        {{"--check", "longline"}, "sha256sum -c longline"},
+        {{"--check", "--strict", "longline"}, "sha256sum -c --strict longline"},
+        {{"--sums", "sha256", "link/.."}, "find link/.. -type f | LC_ALL=C sort | xargs sha256sum"},
+        {{"--sums", "sha256", "link/../"}, "sha256sum link/../inner/i.txt link/../r.txt"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.coreutils);
@@ -323,10 +355,113 @@ TEST(CommandLine, SumsCommandsAnswerAsCoreutilsDoes) {
     const Outcome sums = RunProgram({"--sums", "sha256,sha512", "."}, d, 30000);
     EXPECT_EQ(sums.status, 0);
     std::ofstream(dir / "ours") << sums.out;
-    // 12 files (the 8 above and 4 sums files), two lines each.
-    EXPECT_EQ(RunShell("grep -c . ours", d).out, "24\n");
-    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
-    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "12\n");
+    // 16 files (the 8 above, 6 sums files and 2 under real/; the link is not followed), two
+    // lines each.
+    EXPECT_EQ(RunShell("grep -c . ours", d).out, "32\n");
+    EXPECT_EQ(RunShell("sha256sum -c ours 2>&1 | grep -c ': OK$'", d).out, "16\n");
+    EXPECT_EQ(RunShell("sha512sum -c ours 2>&1 | grep -c ': OK$'", d).out, "16\n");
+    std::filesystem::remove_all(dir);
+}
+
+// Standard error and exit status of a shell command run in `dir`, its standard output sent
+// where the command says.
+Outcome RunShellErrors(const std::string& command, const std::string& dir) {
+    Outcome outcome;
+    FILE* pipe = popen(("cd '" + dir + "' && { " + command + "; } 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return outcome;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        outcome.err.append(buffer, n);
+    const int status = pclose(pipe);
+    outcome.exited = WIFEXITED(status);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+// A failure is never reported as success: output that does not arrive, a folder that cannot
+// be read, and the command's own output file met among the files it reads.
+TEST(CommandLine, SumsCommandsNeverReportAFailureAsSuccess) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvane-sums-faults-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string d = dir.string();
+    std::ofstream(dir / "data.txt") << "abc";
+    ASSERT_EQ(RunShell("sha256sum data.txt > good", d).status, 0);
+    setenv("ORVANE", ORVANE_PROGRAM_PATH, 1);
+
+    // Output that cannot be written: a full disk, a closed stream. Said as coreutils says it,
+    // with its exit status, and with the reason.
+    const std::string full = "No space left on device", closed = "Bad file descriptor";
+    const struct {
+        const char* ours;
+        const char* coreutils;
+        const std::string& reason;
+    } writes[] = {
+        {"\"$ORVANE\" --sums sha256 data.txt >/dev/full", "sha256sum data.txt >/dev/full", full},
+        {"\"$ORVANE\" --sums sha256 data.txt >&-", "sha256sum data.txt >&-", closed},
+        {"\"$ORVANE\" --check good >/dev/full", "sha256sum -c good >/dev/full", full},
+        {"\"$ORVANE\" --check good >&-", "sha256sum -c good >&-", closed},
+        {"\"$ORVANE\" --help >/dev/full", "sha256sum --help >/dev/full", full},
+        {"\"$ORVANE\" --version >&-", "sha256sum --version >&-", closed},
+    };
+    for (const auto& c : writes) {
+        SCOPED_TRACE(c.ours);
+        const Outcome ours = RunShellErrors(c.ours, d);
+        const Outcome theirs = RunShellErrors(c.coreutils, d);
+        EXPECT_EQ(theirs.err.rfind("sha256sum: write error", 0), 0u) << theirs.err;
+        EXPECT_EQ(theirs.status, 1);
+        EXPECT_EQ(ours.status, theirs.status);
+        EXPECT_EQ(ours.err, std::string(PROGRAM_NAME) + ": write error: " + c.reason + "\n");
+    }
+
+    // The sums file being written, met in the folder walked or named: left out with a note, so
+    // that the list checks.
+    const struct {
+        const char* command;
+        const char* note;
+    } own[] = {
+        {"\"$ORVANE\" --sums sha256 . > SHA256SUMS", "SHA256SUMS"},
+        {"\"$ORVANE\" --sums sha256 data.txt SHA256SUMS > SHA256SUMS", "SHA256SUMS"},
+        {"mkdir -p sub && ln -sfn .. sub/up && \"$ORVANE\" --sums sha256 sub/up/. > sub/S",
+         "sub/up/sub/S"},
+    };
+    for (const auto& c : own) {
+        SCOPED_TRACE(c.command);
+        const Outcome ours = RunShellErrors(c.command, d);
+        EXPECT_EQ(ours.status, 0);
+        EXPECT_NE(ours.err.find(std::string(PROGRAM_NAME) + ": " + c.note +
+                                ": left out, the output being written to\n"),
+                  std::string::npos)
+            << ours.err;
+    }
+    EXPECT_EQ(RunShell("sha256sum -c SHA256SUMS", d).out, "data.txt: OK\n");
+
+    // A folder that cannot be read: every other file listed (as find lists them), the folder
+    // named, exit 1. Root reads every folder, so the program runs as nobody then.
+    std::vector<std::string> wrapper;
+    if (geteuid() == 0)
+        wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    std::filesystem::create_directories(dir / "t");
+    for (int i = 0; i < 10; ++i) {
+        const std::filesystem::path sub = dir / "t" / ("d" + std::to_string(i));
+        std::filesystem::create_directories(sub / "deeper");
+        std::ofstream(sub / "f") << i;
+        std::ofstream(sub / "deeper" / "g") << i;
+    }
+    chmod((dir / "t" / "d4").c_str(), 0);
+    const Outcome ours = RunProgram({"--sums", "sha256", "t"}, d, 30000, wrapper);
+    std::string prefix;
+    for (const std::string& part : wrapper)
+        prefix += part + " ";
+    const Outcome theirs =
+        RunShell(prefix + "find t -type f | LC_ALL=C sort | " + prefix + "xargs sha256sum", d);
+    EXPECT_EQ(ours.status, 1);
+    EXPECT_EQ(std::count(theirs.out.begin(), theirs.out.end(), '\n'), 18);
+    EXPECT_EQ(ours.out, theirs.out);
+    EXPECT_EQ(ours.err, std::string(PROGRAM_NAME) + ": t/d4: Permission denied\n");
+    chmod((dir / "t" / "d4").c_str(), 0755);
     std::filesystem::remove_all(dir);
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,107 @@ TEST(SumsText, SignedListsAndWhatLooksLikeSums) {
     EXPECT_TRUE(IsSumsFileName("Fedora-Workstation-41-x86_64-CHECKSUM"));
     EXPECT_TRUE(IsSumsFileName("x.iso.sha256"));
     EXPECT_FALSE(IsSumsFileName("x.iso"));
+}
+
+// Read a piece at a time, a sums file gives what its whole text gives, line numbers included;
+// a line longer than the limit is one bad line, read no further, and the lines after it count.
+TEST_F(SumsFiles, ReadPieceByPieceAsWhole) {
+    const std::string md5 = "d41d8cd98f00b204e9800998ecf8427e";
+    const std::string overlong(SUMS_LINE_LIMIT + 1, 'x');
+    const std::string signed_list = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + md5 +
+                                    "  a\n-----BEGIN PGP SIGNATURE-----\nx\n" +
+                                    "-----END PGP SIGNATURE-----\n" + md5 + "  after\n";
+    const std::string texts[] = {
+        "\xEF\xBB\xBF" + md5 + "  a\r\n# c\n\n" + md5 + "  b",
+        md5 + "  a\n" + overlong + "\n" + md5 + "  b\n",
+        md5 + "  a\n" + overlong + md5 + "  b\n" + overlong, // one line each, no line feed
+        std::string(3 * 64 * 1024 + 17, '\0'),               // /dev/zero's start
+        signed_list,
+        "",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
+        WriteFile(dir_ / "MD5SUMS", text);
+        const SumsList whole = ReadSumsText(text, "MD5SUMS", {});
+        SumsFileReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(dir_ / "MD5SUMS", true, &error)) << error;
+        std::vector<std::string> pieces, expected;
+        SumsEntry entry;
+        while (reader.Next(&entry, &error))
+            pieces.push_back(std::to_string(entry.lineNumber) + (entry.bad ? " bad " : " ") +
+                             entry.line.name + " " + entry.problem);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(reader.BytesRead(), text.size());
+        for (const SumsEntry& e : whole.entries)
+            expected.push_back(std::to_string(e.lineNumber) + (e.bad ? " bad " : " ") +
+                               e.line.name + " " + e.problem);
+        EXPECT_EQ(pieces, expected);
+    }
+    const SumsList read = ReadSumsText(texts[2], "", {});
+    ASSERT_EQ(read.entries.size(), 3u);
+    EXPECT_EQ(read.entries[1].problem,
+              "a line longer than " + std::to_string(SUMS_LINE_LIMIT) + " bytes");
+    EXPECT_EQ(ReadSumsText(signed_list, "", {}).entries.back().line.name, "after");
+}
+
+// A sums file the window is to read must be a regular file: a FIFO is refused unopened (an
+// open would wait for a writer), and so is a folder, with a reason.
+TEST_F(SumsFiles, OnlyRegularFilesAreOpenedWhereAsked) {
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    const struct {
+        fs::path file;
+        bool regularOnly;
+        const char* error;
+    } cases[] = {
+        {dir_ / "fifo", true, "not a regular file"},
+        {dir_, true, "Is a directory"},
+        {dir_, false, "Is a directory"},
+        {dir_ / "absent", true, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        SumsFileReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.Open(c.file, c.regularOnly, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+// A file's lease is taken only when its read starts: while a large file has every core, the
+// files after it are not open, so another program's write to them is never held off.
+TEST_F(SumsFiles, NoFileIsHeldBeforeItsTurn) {
+    const fs::path large = dir_ / "large", small = dir_ / "small";
+    WriteFile(large, RandomBytes(BATCH_LARGE_FILE * 2, 4));
+    WriteFile(small, "s");
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<BatchItem> items(2);
+    items[0].path = large;
+    items[0].requests.assign(cores, DigestRequest{DIGEST_SHA2, 256});
+    items[1].path = small;
+    items[1].requests = {{DIGEST_SHA2, 256}};
+    // Which of the two files are open now, by this process's descriptors.
+    const auto open = [&](const fs::path& file) {
+        for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            if (fs::read_symlink(fd.path(), error) == file)
+                return true;
+        }
+        return false;
+    };
+    std::atomic<int> both{0};
+    digest_io_set_test_hook([&](DigestIoTestPoint point) {
+        if (point == DIGEST_IO_BEFORE_READ && open(large) && open(small))
+            ++both;
+    });
+    std::size_t done = 0;
+    DigestBatch(items, [&](std::size_t, DigestMultiResult&& result) {
+        EXPECT_EQ(result.outcome, DIGEST_DONE);
+        ++done;
+    });
+    digest_io_set_test_hook({});
+    EXPECT_EQ(done, 2u);
+    EXPECT_EQ(both.load(), 0);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // The Win32 program's sums-file windows and its text fields, through the real main window under
 // the event loop's own message handling: the single-line fields refuse, whole, text that would
-// make them longer than they hold; the results window of a sums-file check shows its rows
-// (failures first), its summary, failures alone, copies, stops and closes with Esc, and is laid
-// out from its font; Create Sums File writes what the program's own --check verifies.
+// make them longer than they hold; the results window of a sums-file check shows its rows in
+// the columns the Qt window has (failures first, sorted by a column on request), its summary,
+// failures alone, copies, stops and closes with Esc or Close, opens cascaded from the main
+// window, and is laid out from its font; the Create Sums File dialog offers files or a folder,
+// the digests and the form, counts off the window's thread (the latest choice wins), and writes
+// what the program's own --check verifies.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,12 +30,14 @@
 #include "tests/win32/window_driving.h"
 #include "ui/field_text.h"
 #include "ui/widget_ops.h"
-#include "ui/win32/results_window.h"
 #include "ui/win32/widget_registry.h"
 #include "win32/main_window.h"
+#include "win32/resources.h"
 #include "win32/startup.h"
+#include "win32/sums_windows.h"
 #include "workflows/field_refusal.h"
 #include "workflows/sums_actions.h"
+#include "workflows/sums_write.h"
 
 namespace {
 
@@ -54,7 +59,7 @@ std::string Narrow(const std::u16string& text) {
 // `button`. The text a message box showed is kept.
 struct DialogStep {
     std::wstring title;
-    int button = IDOK;
+    int button = IDOK; // 0: none; the dialog stays, and the next step may answer it
     std::function<void(HWND)> fill;
 };
 
@@ -95,8 +100,12 @@ class DialogAnswers {
             }
             if (step.fill)
                 step.fill(box);
-            PostMessageW(box, WM_COMMAND, step.button, 0);
             ++answered_;
+            if (step.button == 0) {
+                before = nullptr;
+                continue;
+            }
+            PostMessageW(box, WM_COMMAND, step.button, 0);
             before = box;
             // The next dialog comes once this one has gone.
             for (int i = 0; i < 500 && IsWindow(box); ++i)
@@ -292,12 +301,46 @@ HWND ResultsWindowHandle() {
     return FindWindowW(RESULTS_WINDOW_CLASS, nullptr);
 }
 
-HWND Part(HWND window, int id) {
-    return GetDlgItem(window, id);
+HWND Part(HWND window, ResultsPart part) {
+    return GetDlgItem(window, ResultsControlId(part));
 }
 
 bool RunEnded(HWND window) {
-    return !IsWindowEnabled(Part(window, RESULTS_STOP));
+    return !IsWindowEnabled(Part(window, ResultsStop));
+}
+
+std::wstring Cell(HWND table, int row, int column) {
+    wchar_t text[1024] = {};
+    ListView_GetItemText(table, row, column, text, int(std::size(text)));
+    return text;
+}
+
+// The table's rows as the list view shows them: a line of its columns separated by tabs per row.
+std::wstring Rows(HWND window) {
+    HWND table = Part(window, ResultsTable);
+    const int columns = Header_GetItemCount(ListView_GetHeader(table));
+    std::wstring text;
+    for (int row = 0; row < ListView_GetItemCount(table); ++row) {
+        for (int column = 0; column < columns; ++column)
+            text += (column > 0 ? L"\t" : L"") + Cell(table, row, column);
+        text += L"\r\n";
+    }
+    return text;
+}
+
+std::vector<std::wstring> ColumnCaptions(HWND table) {
+    HWND head = ListView_GetHeader(table);
+    std::vector<std::wstring> captions;
+    for (int i = 0; i < Header_GetItemCount(head); ++i) {
+        wchar_t text[256] = {};
+        HDITEMW item = {};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = int(std::size(text));
+        Header_GetItem(head, i, &item);
+        captions.emplace_back(text);
+    }
+    return captions;
 }
 
 // a.txt as listed (named beyond ASCII, in UTF-8 in the list), b.txt changed since, c.txt gone,
@@ -326,7 +369,8 @@ void ExpectLaidOut(HWND window) {
     LOGFONTW main_face = {};
     GetObjectW(field_font, sizeof(main_face), &main_face);
     std::vector<RECT> places;
-    for (int id : {RESULTS_HEAD, RESULTS_ROWS, RESULTS_FAILURES, RESULTS_COPY, RESULTS_STOP}) {
+    for (ResultsPart id : {ResultsSummary, ResultsTable, ResultsFailuresOnly, ResultsCopy,
+                           ResultsStop, ResultsClose}) {
         HWND control = Part(window, id);
         RECT place;
         GetWindowRect(control, &place);
@@ -346,11 +390,13 @@ void ExpectLaidOut(HWND window) {
         ASSERT_NE(GetObjectW(font, sizeof(face), &face), 0) << id << " has no font of its own";
         EXPECT_EQ(std::wstring(face.lfFaceName), std::wstring(main_face.lfFaceName)) << id;
         EXPECT_EQ(face.lfHeight, main_face.lfHeight) << id;
-        if (id == RESULTS_ROWS)
+        if (id == ResultsTable)
             continue;
         HDC dc = GetDC(control);
         HGDIOBJ old = SelectObject(dc, font);
-        const std::wstring caption = WindowText(control);
+        std::wstring caption = WindowText(control);
+        // The mnemonic's mark is drawn as an underline, not as a character.
+        caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
         SIZE extent = {};
         GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &extent);
         TEXTMETRICW metrics = {};
@@ -358,7 +404,7 @@ void ExpectLaidOut(HWND window) {
         SelectObject(dc, old);
         ReleaseDC(control, dc);
         const int room = place.right - place.left -
-                         (id == RESULTS_FAILURES ? GetSystemMetrics(SM_CXMENUCHECK) : 0);
+                         (id == ResultsFailuresOnly ? GetSystemMetrics(SM_CXMENUCHECK) : 0);
         EXPECT_LE(extent.cx, room) << Narrow(caption) << " is cut";
         EXPECT_LE(metrics.tmHeight, place.bottom - place.top) << Narrow(caption) << " is cut";
     }
@@ -434,40 +480,122 @@ TEST_F(Win32ResultsWindow, VerifySumsFileShowsRowsSummaryFailuresAndCopies) {
     // Not modal: the main window stays usable.
     EXPECT_TRUE(IsWindowEnabled(MainWindow()));
     EXPECT_EQ(GetWindow(window, GW_OWNER), MainWindow());
-    EXPECT_EQ(WindowText(window), L"SHA256SUMS");
-    EXPECT_EQ(WindowText(Part(window, RESULTS_HEAD)), L"1 OK, 1 failed, 1 missing, 1 bad line");
-    EXPECT_FALSE(IsWindowVisible(Part(window, RESULTS_PROGRESS)));
+    EXPECT_EQ(WindowText(window), L"SHA256SUMS - Results");
+    EXPECT_EQ(WindowText(Part(window, ResultsSummary)), L"1 OK, 1 failed, 1 missing, 1 bad line");
+    EXPECT_FALSE(IsWindowVisible(Part(window, ResultsProgress)));
+    EXPECT_FALSE(IsWindowVisible(Part(window, ResultsProgressText)));
+    HWND table = Part(window, ResultsTable);
+    EXPECT_EQ(ColumnCaptions(table), (std::vector<std::wstring>{L"File", L"Algorithm", L"Result"}));
     // Failures first, in the list's order, then the rest.
-    EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"FAILED\tSHA-256\tb.txt\r\n"
-                                                      L"MISSING\tSHA-256\tc.txt\r\n"
-                                                      L"BAD LINE 4\t\t\r\n"
-                                                      L"OK\tSHA-256\ta \u00e9\u4e2d.txt\r\n");
+    EXPECT_EQ(Rows(window), L"b.txt\tSHA-256\tFAILED\r\n"
+                            L"c.txt\tSHA-256\tMISSING\r\n"
+                            L"\t\tBAD LINE 4\r\n"
+                            L"a \u00e9\u4e2d.txt\tSHA-256\tOK\r\n");
     ExpectLaidOut(window);
     SaveScreenshot(window, "win32-results.bmp");
 
-    SendMessageW(Part(window, RESULTS_FAILURES), BM_CLICK, 0, 0);
-    EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"FAILED\tSHA-256\tb.txt\r\n"
-                                                      L"MISSING\tSHA-256\tc.txt\r\n"
-                                                      L"BAD LINE 4\t\t\r\n");
-    SendMessageW(Part(window, RESULTS_COPY), BM_CLICK, 0, 0);
+    SendMessageW(Part(window, ResultsFailuresOnly), BM_CLICK, 0, 0);
+    EXPECT_EQ(Rows(window), L"b.txt\tSHA-256\tFAILED\r\n"
+                            L"c.txt\tSHA-256\tMISSING\r\n"
+                            L"\t\tBAD LINE 4\r\n");
+    SendMessageW(Part(window, ResultsCopy), BM_CLICK, 0, 0);
     // Windows' own line ends, as every text the program puts on the clipboard there.
     EXPECT_EQ(GetClipboardText(), u"b.txt\tSHA-256\tFAILED\r\n"
                                   u"c.txt\tSHA-256\tMISSING\r\n"
                                   u"\t\tBAD LINE 4\r\n"
                                   u"1 OK, 1 failed, 1 missing, 1 bad line\r\n");
+    SendMessageW(Part(window, ResultsFailuresOnly), BM_CLICK, 0, 0);
+    EXPECT_EQ(ListView_GetItemCount(table), 4);
+
+    // A click on a column's head sorts by it; the next click the other way round.
+    const auto click_column = [&](int column) {
+        NMLISTVIEW notice = {};
+        notice.hdr.hwndFrom = table;
+        notice.hdr.idFrom = UINT_PTR(ResultsControlId(ResultsTable));
+        notice.hdr.code = LVN_COLUMNCLICK;
+        notice.iItem = -1;
+        notice.iSubItem = column;
+        SendMessageW(window, WM_NOTIFY, notice.hdr.idFrom, LPARAM(&notice));
+    };
+    click_column(2);
+    EXPECT_EQ(Cell(table, 0, 2), L"BAD LINE 4");
+    EXPECT_EQ(Cell(table, 3, 2), L"OK");
+    click_column(2);
+    EXPECT_EQ(Cell(table, 0, 2), L"OK");
+    click_column(0);
+    EXPECT_EQ(Cell(table, 0, 0), L"");
+    EXPECT_EQ(Cell(table, 3, 0), L"c.txt");
+    // Ctrl+C in the table copies the rows selected, as Copy Results words them.
+    ListView_SetItemState(table, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(table, 2, LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(table, 3, LVIS_SELECTED, LVIS_SELECTED);
+    SetFocus(table);
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    SendMessageW(table, WM_KEYDOWN, 'C', 0);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    EXPECT_EQ(GetClipboardText(), u"b.txt\tSHA-256\tFAILED\r\nc.txt\tSHA-256\tMISSING\r\n");
 
     // Tab leaves the rows for the next control.
-    SetFocus(Part(window, RESULTS_ROWS));
-    PostMessageW(Part(window, RESULTS_ROWS), WM_KEYDOWN, VK_TAB, 0);
-    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Part(window, RESULTS_FAILURES); }, 2));
+    SetFocus(table);
+    PostMessageW(table, WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == Part(window, ResultsFailuresOnly); }, 2));
 
     // Esc closes a window whose run has ended.
-    PostMessageW(Part(window, RESULTS_ROWS), WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageW(table, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(PumpUntil([] { return ResultsWindowHandle() == nullptr; }, 5));
 }
 
-// A long list: every row is shown as it comes, however many characters they come to (an edit
-// control cuts the program's appends beyond its limit unless told otherwise).
+// It opens cascaded from the main window, on its monitor, in front, with the program's icon; the
+// next one a step further; Close closes it.
+TEST_F(Win32ResultsWindow, OpensCascadedFromTheMainWindowActiveWithTheProgramsIcon) {
+    const TempFolder folder(L"orvane sums place");
+    const std::filesystem::path sums = MakeSums(folder);
+    RECT main;
+    GetWindowRect(MainWindow(), &main);
+    std::vector<HWND> windows;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(CheckDroppedSumsFile(sums));
+        Pump(0.2);
+        HWND window = GetForegroundWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(WindowText(window), L"SHA256SUMS - Results");
+        EXPECT_EQ(GetActiveWindow(), window);
+        EXPECT_EQ(MonitorFromWindow(window, MONITOR_DEFAULTTONULL),
+                  MonitorFromWindow(MainWindow(), MONITOR_DEFAULTTONULL));
+        RECT place;
+        GetWindowRect(window, &place);
+        MONITORINFO monitor = {};
+        monitor.cbSize = sizeof(monitor);
+        GetMonitorInfoW(MonitorFromWindow(MainWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+        RECT inside;
+        EXPECT_TRUE(IntersectRect(&inside, &place, &monitor.rcWork) && EqualRect(&inside, &place))
+            << "beyond the work area";
+        const LONG before_x = windows.empty() ? main.left : [&] {
+            RECT last;
+            GetWindowRect(windows.back(), &last);
+            return last.left;
+        }();
+        EXPECT_GT(place.left, before_x);
+        EXPECT_GT(place.top, main.top);
+        const HICON program = HICON(
+            LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(ORVANE_ICON_ID), IMAGE_ICON,
+                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(HICON(GetClassLongPtrW(window, GCLP_HICON)), program);
+        windows.push_back(window);
+    }
+    for (HWND window : windows) {
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 20));
+        SendMessageW(Part(window, ResultsClose), BM_CLICK, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 5));
+    }
+}
+
+// A long list: every row is shown as it comes, however many there are.
 TEST_F(Win32ResultsWindow, EveryRowOfALongListIsShown) {
     const TempFolder folder(L"orvane sums long");
     const std::string padding(40, 'n');
@@ -487,10 +615,11 @@ TEST_F(Win32ResultsWindow, EveryRowOfALongListIsShown) {
     HWND window = ResultsWindowHandle();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 120));
-    const std::wstring rows = WindowText(Part(window, RESULTS_ROWS));
-    EXPECT_GT(rows.size(), 65535u);
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), L'\n'), count);
-    EXPECT_EQ(SendMessageW(Part(window, RESULTS_ROWS), EM_GETLINECOUNT, 0, 0), count + 1);
+    HWND table = Part(window, ResultsTable);
+    EXPECT_EQ(ListView_GetItemCount(table), count);
+    const std::wstring wide_padding(padding.begin(), padding.end());
+    EXPECT_EQ(Cell(table, count - 1, 0), wide_padding + std::to_wstring(count - 1) + L".txt");
+    EXPECT_EQ(Cell(table, count - 1, 2), L"OK");
 }
 
 // Stop, and Esc while the run goes on, cancel what was not checked yet and leave the window open.
@@ -523,16 +652,16 @@ TEST_F(Win32ResultsWindow, StopAndEscCancelWhatIsNotCheckedYet) {
             },
             20));
         Pump(0.2); // a progress report reaches the window
-        EXPECT_TRUE(IsWindowEnabled(Part(window, RESULTS_STOP)));
-        EXPECT_TRUE(IsWindowVisible(Part(window, RESULTS_PROGRESS)));
-        EXPECT_EQ(WindowText(Part(window, RESULTS_HEAD)).rfind(L"Checking: ", 0), 0u)
-            << Narrow(WindowText(Part(window, RESULTS_HEAD)));
+        EXPECT_TRUE(IsWindowEnabled(Part(window, ResultsStop)));
+        EXPECT_TRUE(IsWindowVisible(Part(window, ResultsProgress)));
+        EXPECT_EQ(WindowText(Part(window, ResultsProgressText)).rfind(L"Checking: ", 0), 0u)
+            << Narrow(WindowText(Part(window, ResultsProgressText)));
         ExpectLaidOut(window);
         if (escape) {
-            PostMessageW(Part(window, RESULTS_ROWS), WM_KEYDOWN, VK_ESCAPE, 0);
+            PostMessageW(Part(window, ResultsTable), WM_KEYDOWN, VK_ESCAPE, 0);
             Pump(0.1);
         } else {
-            SendMessageW(Part(window, RESULTS_STOP), BM_CLICK, 0, 0);
+            SendMessageW(Part(window, ResultsStop), BM_CLICK, 0, 0);
         }
         {
             std::lock_guard lock(mutex);
@@ -541,17 +670,16 @@ TEST_F(Win32ResultsWindow, StopAndEscCancelWhatIsNotCheckedYet) {
         changed.notify_all();
         ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 20));
         EXPECT_EQ(ResultsWindowHandle(), window) << "the window stays open";
-        const std::wstring summary = WindowText(Part(window, RESULTS_HEAD));
+        const std::wstring summary = WindowText(Part(window, ResultsSummary));
         EXPECT_NE(summary.find(L"not checked"), std::wstring::npos) << Narrow(summary);
-        EXPECT_NE(WindowText(Part(window, RESULTS_ROWS)).find(L"NOT CHECKED"), std::wstring::npos);
-        EXPECT_FALSE(IsWindowVisible(Part(window, RESULTS_PROGRESS)));
+        EXPECT_NE(Rows(window).find(L"NOT CHECKED"), std::wstring::npos);
+        EXPECT_FALSE(IsWindowVisible(Part(window, ResultsProgress)));
         digest_io_set_test_hook({});
         CloseResultsWindows();
     }
 }
 
-// ---- Create Sums File
-// ----------------------------------------------------------------------------
+// ---- The program itself ------------------------------------------------------------------------
 
 std::filesystem::path g_program; // the program itself, for its --check
 
@@ -586,16 +714,76 @@ DWORD RunProgram(const std::wstring& arguments, const std::filesystem::path& fol
     return status;
 }
 
-// Two files chosen in the open-file dialog, the count confirmed: the run writes SHA256SUMS beside
-// them, which the program's own --check verifies, and which fails once a file changed.
-TEST_F(Win32ResultsWindow, CreateSumsFileWritesWhatCheckVerifies) {
+// ---- The Create Sums File dialog, driven from the thread that answers it ----------------------
+
+HWND Item(HWND dialog, CreatePart part) {
+    return GetDlgItem(dialog, CreateControlId(part));
+}
+
+// Types `path` into the dialog's files-or-folder field and leaves it, as the user does.
+void Choose(HWND dialog, const std::wstring& path) {
+    HWND field = Item(dialog, CreateChosen);
+    SendMessageW(field, WM_SETTEXT, 0, LPARAM(path.c_str()));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CreateControlId(CreateChosen), EN_KILLFOCUS),
+                 LPARAM(field));
+}
+
+template <typename Done> bool WaitFor(Done done, double seconds = 10) {
+    for (int i = 0; i < int(seconds * 100) && !done(); ++i)
+        Sleep(10);
+    return done();
+}
+
+// What the answering thread saw of the dialog, checked once it is gone.
+struct Seen {
+    std::vector<std::wstring> digests; // each box's caption, and "+" before it when ticked
+    std::wstring form;                 // the radio buttons' captions, "+" before the one chosen
+    std::wstring chosen, count, output;
+};
+
+void LookAt(HWND dialog, Seen* seen) {
+    for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
+        HWND box = GetDlgItem(dialog, CreateDigestId(i));
+        seen->digests.push_back((SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"+" : L"") +
+                                WindowText(box));
+    }
+    for (CreatePart radio : {CreateGnu, CreateBsd}) {
+        HWND button = Item(dialog, radio);
+        seen->form += (SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED ? L"+" : L"") +
+                      WindowText(button) + L"|";
+    }
+    seen->chosen = WindowText(Item(dialog, CreateChosen));
+    seen->count = WindowText(Item(dialog, CreateCount));
+    seen->output = WindowText(Item(dialog, CreateOutput));
+}
+
+bool Counted(HWND dialog) {
+    const std::wstring count = WindowText(Item(dialog, CreateCount));
+    return !count.empty() && count != L"Counting...";
+}
+
+// Runs the program's --check of `sums` in `folder`: every file OK.
+void ExpectChecked(const std::filesystem::path& folder, const std::wstring& sums,
+                   const std::string& expected) {
+    std::string printed;
+    EXPECT_EQ(RunProgram(L"--check " + sums, folder, &printed), 0u) << printed;
+    EXPECT_EQ(printed, expected);
+}
+
+// Two files picked with Files...: the dialog shows them, counts them, offers the ten digests with
+// SHA-256 ticked and the two forms, and Create writes SHA256SUMS beside them, which the
+// program's own --check verifies, and which fails once a file changed.
+TEST_F(Win32ResultsWindow, CreateSumsFileOfFilesPickedWritesWhatCheckVerifies) {
     ASSERT_FALSE(g_program.empty()) << "the program's path is the test's first argument";
     const TempFolder folder(L"orvane sums create");
     folder.Write(L"a.txt", "abc");
     const std::filesystem::path spaced = folder.Write(L"b c \u00e9.txt", "abd");
+    Seen seen;
     {
         DialogAnswers answers({
-            {L"Create Sums File", IDOK,
+            {L"Create Sums File", 0,
+             [](HWND dialog) { PostMessageW(Item(dialog, CreateFiles), BM_CLICK, 0, 0); }},
+            {L"Open", IDOK,
              [&](HWND dialog) {
                  // Into the folder, then both files in it.
                  TypeFileName(dialog, folder.path().wstring());
@@ -603,30 +791,169 @@ TEST_F(Win32ResultsWindow, CreateSumsFileWritesWhatCheckVerifies) {
                  Sleep(300);
                  TypeFileName(dialog, L"\"a.txt\" \"b c \u00e9.txt\"");
              }},
-            {L"Create Sums File", IDOK, {}},
+            {L"Create Sums File", IDOK,
+             [&](HWND dialog) {
+                 WaitFor([&] { return Counted(dialog); });
+                 LookAt(dialog, &seen);
+             }},
         });
         Command(MenuCreateSums);
-        ASSERT_EQ(answers.Answered(), 2u) << "the dialog or the question did not come";
-        const std::wstring question = answers.Text(1);
-        EXPECT_EQ(question.rfind(L"2 files in 1 folder\r\nWrite ", 0), 0u) << Narrow(question);
-        EXPECT_NE(question.find(L"SHA256SUMS?"), std::wstring::npos) << Narrow(question);
+        ASSERT_EQ(answers.Answered(), 3u) << "a dialog did not come";
     }
+    EXPECT_EQ(seen.digests,
+              (std::vector<std::wstring>{L"MD5", L"SHA-1", L"SHA-2 224 bits", L"+SHA-2 256 bits",
+                                         L"SHA-2 384 bits", L"SHA-2 512 bits", L"SHA-3 224 bits",
+                                         L"SHA-3 256 bits", L"SHA-3 384 bits", L"SHA-3 512 bits"}));
+    EXPECT_EQ(seen.form, L"+&GNU: checksum  name (sha256sum)|&BSD: SHA256 (name) = checksum|");
+    EXPECT_EQ(seen.chosen, (folder.path() / L"a.txt").wstring() + L"; " + spaced.wstring());
+    EXPECT_EQ(seen.count, L"2 files in 1 folder");
+    EXPECT_EQ(seen.output, (folder.path() / L"SHA256SUMS").wstring());
     HWND window = ResultsWindowHandle();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 20));
-    EXPECT_EQ(WindowText(Part(window, RESULTS_HEAD)), L"2 written to SHA256SUMS");
-    EXPECT_EQ(WindowText(Part(window, RESULTS_ROWS)), L"");
+    EXPECT_EQ(WindowText(Part(window, ResultsSummary)), L"2 written to SHA256SUMS");
+    EXPECT_EQ(Rows(window), L"");
     std::ifstream written(folder.path() / "SHA256SUMS", std::ios::binary);
     const std::string sums{std::istreambuf_iterator<char>(written),
                            std::istreambuf_iterator<char>()};
     EXPECT_EQ(sums.rfind(ABC_SHA256 + "  a.txt\n", 0), 0u) << sums;
-    std::string printed;
-    EXPECT_EQ(RunProgram(L"--check SHA256SUMS", folder.path(), &printed), 0u);
     // Text lines as Windows ends them, names in UTF-8.
-    EXPECT_EQ(printed, "a.txt: OK\r\nb c \xC3\xA9.txt: OK\r\n");
+    ExpectChecked(folder.path(), L"SHA256SUMS", "a.txt: OK\r\nb c \xC3\xA9.txt: OK\r\n");
     folder.Write(spaced.filename().wstring(), "abe");
+    std::string printed;
     EXPECT_EQ(RunProgram(L"--check --quiet SHA256SUMS", folder.path(), &printed), 1u);
     EXPECT_EQ(printed.rfind("b c \xC3\xA9.txt: FAILED\r\n", 0), 0u) << printed;
+}
+
+// A folder typed and two digests ticked: one sums file per digest, each verified; in BSD form,
+// both digests in one CHECKSUMS.
+TEST_F(Win32ResultsWindow, CreateSumsFileOfAFolderWritesOneFilePerDigestOrOneTagged) {
+    struct Case {
+        bool tagged;
+        const wchar_t* summary;
+        std::vector<const wchar_t*> written;
+    };
+    const Case cases[] = {
+        {false, L"2 written to SHA256SUMS, SHA512SUMS", {L"SHA256SUMS", L"SHA512SUMS"}},
+        {true, L"2 written to CHECKSUMS", {L"CHECKSUMS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tagged ? "BSD" : "GNU");
+        const TempFolder folder(L"orvane sums folder");
+        folder.Write(L"a.txt", "abc");
+        folder.Write(L"b.txt", "abd");
+        Seen seen;
+        {
+            DialogAnswers answers({{L"Create Sums File", IDOK, [&](HWND dialog) {
+                                        Choose(dialog, folder.path().wstring());
+                                        SendMessageW(GetDlgItem(dialog, CreateDigestId(5)),
+                                                     BM_CLICK, 0, 0); // SHA-2 512
+                                        if (c.tagged)
+                                            SendMessageW(Item(dialog, CreateBsd), BM_CLICK, 0, 0);
+                                        WaitFor([&] { return Counted(dialog); });
+                                        LookAt(dialog, &seen);
+                                    }}});
+            Command(MenuCreateSums);
+            ASSERT_EQ(answers.Answered(), 1u) << "the dialog did not come";
+        }
+        EXPECT_EQ(seen.count, L"2 files in 1 folder");
+        EXPECT_EQ(seen.output, (folder.path() / c.written[0]).wstring());
+        HWND window = ResultsWindowHandle();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return RunEnded(window); }, 20));
+        EXPECT_EQ(WindowText(Part(window, ResultsSummary)), c.summary);
+        for (const wchar_t* sums : c.written)
+            ExpectChecked(folder.path(), sums,
+                          c.tagged ? "a.txt: OK\r\na.txt: OK\r\nb.txt: OK\r\nb.txt: OK\r\n"
+                                   : "a.txt: OK\r\nb.txt: OK\r\n");
+        CloseResultsWindows();
+    }
+}
+
+// Holds every folder walk at each entry under `folder` until the walk is told to stop: a tree
+// as slow as a whole disk, without the disk. Each walk's thread is kept.
+class WalkHold {
+  public:
+    explicit WalkHold(const std::filesystem::path& folder) {
+        const std::wstring under = (folder / L"").native();
+        SetSumsWalkTestHook(
+            [this, under](const std::filesystem::path& entry, const std::atomic<bool>* cancel) {
+                if (entry.native().rfind(under, 0) != 0)
+                    return;
+                {
+                    const std::lock_guard<std::mutex> lock(lock_);
+                    threads_.push_back(GetCurrentThreadId());
+                }
+                ++held_;
+                if (cancel == nullptr)
+                    return; // a walk that cannot be stopped: the count of stops says so
+                while (!cancel->load())
+                    Sleep(1);
+                ++let_go_;
+            });
+    }
+    ~WalkHold() { SetSumsWalkTestHook({}); }
+    WalkHold(const WalkHold&) = delete;
+    WalkHold& operator=(const WalkHold&) = delete;
+    int Held() const { return held_.load(); }
+    int LetGo() const { return let_go_.load(); }
+    std::vector<DWORD> Threads() {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return threads_;
+    }
+
+  private:
+    std::atomic<int> held_{0};
+    std::atomic<int> let_go_{0};
+    std::mutex lock_;
+    std::vector<DWORD> threads_;
+};
+
+// A folder that takes long to count: the dialog says it is counting and answers meanwhile (the
+// walk runs on a thread of its own); a newer choice is counted at once and the older walk stops
+// where it was; closing the dialog mid-count stops that walk too.
+TEST_F(Win32ResultsWindow, TheCountRunsOffTheWindowsThreadAndTheLatestChoiceWins) {
+    const TempFolder folder(L"orvane sums count");
+    std::filesystem::create_directories(folder.path() / L"slow");
+    std::filesystem::create_directories(folder.path() / L"one");
+    for (const wchar_t* name : {L"slow\\a.txt", L"slow\\b.txt", L"slow\\c.txt", L"one\\d.txt"})
+        folder.Write(name, "abc");
+    const std::filesystem::path slow = folder.path() / L"slow";
+    const std::filesystem::path one = folder.path() / L"one";
+    WalkHold hold(slow);
+    std::wstring counting, output, counted, after;
+    int held_then = 0;
+    {
+        DialogAnswers answers({{L"Create Sums File", IDCANCEL, [&](HWND dialog) {
+                                    Choose(dialog, slow.wstring());
+                                    counting = WindowText(Item(dialog, CreateCount));
+                                    WaitFor([&] { return hold.Held() == 1; });
+                                    SendMessageW(Item(dialog, CreateBsd), BM_CLICK, 0, 0);
+                                    output = WindowText(Item(dialog, CreateOutput));
+                                    Choose(dialog, one.wstring());
+                                    WaitFor([&] { return Counted(dialog); });
+                                    counted = WindowText(Item(dialog, CreateCount));
+                                    WaitFor([&] { return hold.LetGo() == 1; });
+                                    Sleep(50); // whatever the older walk hands back comes in
+                                    after = WindowText(Item(dialog, CreateCount));
+                                    held_then = hold.Held();
+                                    Choose(dialog, slow.wstring());
+                                    WaitFor([&] { return hold.Held() == 2; });
+                                }}});
+        Command(MenuCreateSums);
+        ASSERT_EQ(answers.Answered(), 1u) << "the dialog did not come";
+    }
+    EXPECT_EQ(counting, L"Counting...");
+    EXPECT_EQ(output, (slow / L"CHECKSUMS").wstring());
+    EXPECT_EQ(counted, L"1 file in 1 folder");
+    EXPECT_EQ(after, L"1 file in 1 folder");
+    EXPECT_EQ(held_then, 1); // of three entries
+    // Closed mid-count: the walk was stopped before the dialog was gone.
+    EXPECT_EQ(hold.Held(), 2);
+    EXPECT_EQ(hold.LetGo(), 2);
+    for (DWORD thread : hold.Threads())
+        EXPECT_NE(thread, GetCurrentThreadId()) << "a count ran on the window's thread";
+    EXPECT_EQ(ResultsWindowHandle(), nullptr);
 }
 
 } // namespace

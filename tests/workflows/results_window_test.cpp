@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -147,6 +149,43 @@ TEST_F(ResultsWindowTest, VerifySumsFileShowsCountsSummaryAndCopies) {
     EXPECT_EQ(ResultsWindow(), nullptr);
 }
 
+// The table's columns as the Win32 window has them; a click on a column's head sorts by it, the
+// next the other way round; Ctrl+C copies the rows selected; Close closes.
+TEST_F(ResultsWindowTest, ColumnsSortCopyRowsAndClose) {
+    const QString sums = MakeSums();
+    AnswerFileDialogDuring(sums, [] { OnVerifySumsFile(); });
+    QWidget* window = ResultsWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(RunEnds(window));
+    auto* table = Part<QTableView>(window, "ResultsTable");
+    QStringList captions;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        captions << table->model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(captions, QStringList({"File", "Algorithm", "Result"}));
+    QHeaderView* head = table->horizontalHeader();
+    const auto click = [&](int column) {
+        QTest::mouseClick(head->viewport(), Qt::LeftButton, {},
+                          QPoint(head->sectionViewportPosition(column) + 5, head->height() / 2));
+    };
+    click(2);
+    EXPECT_EQ(Column(window, 2), QStringList({"FAILED", "MISSING", "OK"}));
+    click(2);
+    EXPECT_EQ(Column(window, 2), QStringList({"OK", "MISSING", "FAILED"}));
+    click(0);
+    EXPECT_EQ(Column(window, 0), QStringList({"a.txt", "b.txt", "c.txt"}));
+
+    table->setFocus();
+    table->selectRow(1);
+    table->selectionModel()->select(table->model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "b.txt\tSHA-256\tFAILED\nc.txt\tSHA-256\tMISSING\n");
+
+    QTest::mouseClick(Part<QPushButton>(window, "ResultsClose"), Qt::LeftButton);
+    EXPECT_EQ(ResultsWindow(), nullptr);
+}
+
 TEST_F(ResultsWindowTest, StopCancelsWhatIsNotCheckedYet) {
     const QString sums = MakeSums();
     // Every read waits until the test lets it go: the files in hand are finished, and what was
@@ -224,6 +263,20 @@ TEST_F(ResultsWindowTest, CreateSumsFileWritesWhatCoreutilsChecks) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return count->text() != "Counting..."; }));
         EXPECT_EQ(count->text(), "3 files in 2 folders, 1 left out");
         EXPECT_EQ(Part<QLineEdit>(dialog, "SumsCreateOutput")->text(), dir_.filePath("SHA256SUMS"));
+        // The ten digests as the Win32 dialog offers them, SHA-256 ticked; the two forms.
+        QStringList digests;
+        for (int i = 0; i < 10; ++i) {
+            auto* box = Part<QCheckBox>(dialog, ("SumsCreateDigest" + std::to_string(i)).c_str());
+            digests << (box->isChecked() ? "+" : "") + box->text();
+        }
+        EXPECT_EQ(digests, QStringList({"MD5", "SHA-1", "SHA-2 224 bits", "+SHA-2 256 bits",
+                                        "SHA-2 384 bits", "SHA-2 512 bits", "SHA-3 224 bits",
+                                        "SHA-3 256 bits", "SHA-3 384 bits", "SHA-3 512 bits"}));
+        EXPECT_TRUE(Part<QRadioButton>(dialog, "SumsCreateGnu")->isChecked());
+        EXPECT_EQ(Part<QRadioButton>(dialog, "SumsCreateGnu")->text(),
+                  "&GNU: checksum  name (sha256sum)");
+        EXPECT_EQ(Part<QRadioButton>(dialog, "SumsCreateBsd")->text(),
+                  "&BSD: SHA256 (name) = checksum");
         Part<QCheckBox>(dialog, "SumsCreateDigest5")->setChecked(true); // SHA-2 512
         QTest::mouseClick(Part<QPushButton>(dialog, "SumsCreateOk"), Qt::LeftButton);
     });
