@@ -71,8 +71,8 @@ constexpr KernelRow KERNELS[] = {
 
     // BLAKE3: the compression of one block (the last chunk of a message, the parent nodes, a
     // message of one chunk), and many chunks side by side, which is nearly all of a long message.
-    // The wider routines hand what is left over to the narrower ones, so each needs their
-    // features too. A compression of one block in 128-bit rows (four G functions in step, then
+    // The AVX2 routine hands what is left over to the SSE4.1 one, so it needs its features too;
+    // the AVX-512 one has 256- and 128-bit forms of its own. A compression of one block in 128-bit rows (four G functions in step, then
     // the diagonals) ran at 2.30 ns per byte against the portable 1.44 on the AMD CPU, whose
     // scalar units run the four G functions side by side as well: there is no such row. Measured
     // on the AMD CPU only so far, while the machine was busy: the Intel column repeats its

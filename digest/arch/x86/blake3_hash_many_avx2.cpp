@@ -31,21 +31,15 @@ struct Lanes8 {
     static T unpackhi32(T a, T b) { return _mm256_unpackhi_epi32(a, b); }
     static T unpacklo64(T a, T b) { return _mm256_unpacklo_epi64(a, b); }
     static T unpackhi64(T a, T b) { return _mm256_unpackhi_epi64(a, b); }
-    // Words 0 to 15 of the block at `offset` of each of the eight inputs: per half block, a 4x4
-    // transpose in each 128-bit lane of rows 0-3 and of rows 4-7, then the lanes paired.
-    static void load_message(const uint8_t* const inputs[], size_t offset, T m[16]) {
-        for (int k = 0; k < 2; ++k) {
-            T rows[8];
-            for (int lane = 0; lane < 8; ++lane)
-                rows[lane] =
-                    _mm256_loadu_si256(reinterpret_cast<const T*>(inputs[lane] + offset + 32 * k));
-            T u[2][4];
-            blake3_lanes::transpose4<Lanes8>(rows, u[0]);
-            blake3_lanes::transpose4<Lanes8>(rows + 4, u[1]);
-            for (int w = 0; w < 4; ++w) {
-                m[8 * k + w] = _mm256_permute2x128_si256(u[0][w], u[1][w], 0x20);
-                m[8 * k + 4 + w] = _mm256_permute2x128_si256(u[0][w], u[1][w], 0x31);
-            }
+    static T loadu(const uint8_t* p) {
+        return _mm256_loadu_si256(reinterpret_cast<const T*>(p));
+    }
+    // Two groups of four rows: word w of rows 0-3 is lane 0 of group 0, of rows 4-7 lane 0 of
+    // group 1; word 4 + w the same from lane 1.
+    static void combine(const T u[2][4], T m[8]) {
+        for (int w = 0; w < 4; ++w) {
+            m[w] = _mm256_permute2x128_si256(u[0][w], u[1][w], 0x20);
+            m[4 + w] = _mm256_permute2x128_si256(u[0][w], u[1][w], 0x31);
         }
     }
 };

@@ -29,15 +29,11 @@ struct Lanes4 {
     static T unpackhi32(T a, T b) { return _mm_unpackhi_epi32(a, b); }
     static T unpacklo64(T a, T b) { return _mm_unpacklo_epi64(a, b); }
     static T unpackhi64(T a, T b) { return _mm_unpackhi_epi64(a, b); }
-    // Words 0 to 15 of the block at `offset` of each of the four inputs.
-    static void load_message(const uint8_t* const inputs[], size_t offset, T m[16]) {
-        for (int k = 0; k < 4; ++k) {
-            T rows[4];
-            for (int lane = 0; lane < 4; ++lane)
-                rows[lane] =
-                    _mm_loadu_si128(reinterpret_cast<const T*>(inputs[lane] + offset + 16 * k));
-            blake3_lanes::transpose4<Lanes4>(rows, m + 4 * k);
-        }
+    static T loadu(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const T*>(p)); }
+    // One group of four rows: its words are whole registers already.
+    static void combine(const T u[1][4], T m[4]) {
+        for (int w = 0; w < 4; ++w)
+            m[w] = u[0][w];
     }
 };
 

@@ -62,6 +62,25 @@ template <typename V>
     u[3] = V::unpackhi64(t1, t3);
 }
 
+// Words 0 to 15 of the block at `offset` of each of the V::N inputs, one register per word:
+// rows of 4 * N bytes loaded per input, a 4x4 transpose in each 128-bit lane of each group of
+// four rows, then V::combine gathers the lanes of the groups into whole registers.
+template <typename V>
+[[gnu::always_inline]] static inline void load_message(const uint8_t* const inputs[],
+                                                       size_t offset, typename V::T m[16]) {
+    using T = typename V::T;
+    constexpr int N = V::N;
+    for (int k = 0; k < 16 / N; ++k) {
+        T rows[N];
+        for (int lane = 0; lane < N; ++lane)
+            rows[lane] = V::loadu(inputs[lane] + offset + 4 * N * k);
+        T u[N / 4][4];
+        for (int group = 0; group < N / 4; ++group)
+            transpose4<V>(rows + 4 * group, u[group]);
+        V::combine(u, m + N * k);
+    }
+}
+
 // Compresses `blocks` blocks of V::N inputs side by side and writes their chaining values.
 template <typename V>
 [[gnu::always_inline]] static inline void hash_lanes(const uint8_t* const inputs[], size_t blocks,
@@ -89,7 +108,7 @@ template <typename V>
         if (b + 1 == blocks)
             block_flags |= flags_end;
         T m[16];
-        V::load_message(inputs, b * BLAKE3_BLOCK_LEN, m);
+        load_message<V>(inputs, b * BLAKE3_BLOCK_LEN, m);
         T v[16] = {h[0],
                    h[1],
                    h[2],

@@ -46,12 +46,11 @@ void keccakx2_absorb_avx2(uint64_t* const states[], const uint8_t* const blocks[
 void keccakx2_absorb_avx512vl(uint64_t* const states[], const uint8_t* const blocks[],
                               const size_t count[], const uint32_t rate[]);
 
-// The features of the BLAKE3 rows: each wider routine hands its leftover inputs to the
-// narrower one.
+// The features of the BLAKE3 rows: the AVX2 routine hands its leftover inputs to the SSE4.1
+// one; the AVX-512 routine's narrower forms are AVX-512VL's.
 inline constexpr uint32_t BLAKE3_SSE41_FEATURES = CPU_SSSE3 | CPU_SSE41;
 inline constexpr uint32_t BLAKE3_AVX2_FEATURES = BLAKE3_SSE41_FEATURES | CPU_AVX | CPU_AVX2;
-inline constexpr uint32_t BLAKE3_AVX512_FEATURES =
-    BLAKE3_AVX2_FEATURES | CPU_AVX512F | CPU_AVX512VL;
+inline constexpr uint32_t BLAKE3_AVX512_FEATURES = CPU_AVX | CPU_AVX2 | CPU_AVX512F | CPU_AVX512VL;
 
 // The features each fused routine needs, as its row gives them.
 inline constexpr uint32_t MD5SHA1_SHANI_FEATURES = CPU_SHA | CPU_SSSE3 | CPU_SSE41 | CPU_BMI1;
