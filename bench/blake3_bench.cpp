@@ -1,11 +1,11 @@
 // BLAKE3 in the same run as b3sum. First the throughput of each routine this CPU can run (the
 // engine limited to the features of each many-inputs row in turn), over 16 MiB in memory on one
-// thread. Then whole files from the page cache, as `--sums blake3` digests them (the sums run's
-// batch of files over the cores, a large file split over them by subtrees), against b3sum on
-// the same files: (a) one file of 1 GiB, (b) 10,000 files of 4 KiB, and (c) the 1 GiB file on
-// one thread, our digest_file against `b3sum --num-threads 1`. Wall-clock time, the fastest of
-// three interleaved runs each; the closing lines give the ratios (target: 1.0x or less for (a)
-// and (b)) and the CPU.
+// thread, by CPU time. Then whole files from the page cache, as `--sums blake3` digests them
+// (the sums run's batch of files over the cores, a large file split over them by subtrees),
+// against b3sum on the same files: (a) one file of 1 GiB, (b) 10,000 files of 4 KiB, and (c)
+// the 1 GiB file on one thread, our digest_file against `b3sum --num-threads 1`. Wall-clock
+// time, the fastest of three interleaved runs each; the closing lines give the ratios (target:
+// 1.0x or less for (a) and (b)) and the CPU.
 //
 //   blake3_bench [--file-mib=N] [--small-files=N] [google benchmark flags]
 #include <benchmark/benchmark.h>
@@ -146,6 +146,9 @@ std::string CpuModel() {
     return "unknown";
 }
 
+// The fastest run of each benchmark: by wall-clock time for the whole files (several threads
+// and another process), by the thread's CPU time for the routines (one thread, which a busy
+// machine slows less that way).
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> seconds;
@@ -153,9 +156,11 @@ class FastestReporter : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration)
                 continue;
-            const double s = run.real_accumulated_time / static_cast<double>(run.iterations);
             const std::string key = run.benchmark_name();
             const std::string name = key.substr(0, key.find('/'));
+            const double total = name.rfind("routine_", 0) == 0 ? run.cpu_accumulated_time
+                                                                : run.real_accumulated_time;
+            const double s = total / static_cast<double>(run.iterations);
             const auto it = seconds.find(name);
             if (it == seconds.end() || s < it->second)
                 seconds[name] = s;
@@ -206,8 +211,7 @@ int main(int argc, char** argv) {
             continue;
         tiers.push_back(std::string("routine_") + row.name);
         benchmark::RegisterBenchmark(tiers.back().c_str(), Routine, &row)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->Unit(benchmark::kMillisecond);
     }
     struct Side {
         const char* name;
@@ -234,7 +238,7 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     for (const std::string& tier : tiers) {
         if (s.count(tier))
-            std::printf("%-20s %.2f GB/s on one thread\n", tier.c_str(),
+            std::printf("%-20s %.2f GB/s on one thread (CPU time)\n", tier.c_str(),
                         (16 << 20) / s[tier] / 1e9);
     }
     const auto ratio = [&s](const char* label, const char* ours, const char* theirs,
