@@ -115,8 +115,9 @@ using DigestProgress = std::function<void(int64_t done, int64_t total)>;
 
 // Every requested digest of the whole file at `path`, from one open and one read of it: one
 // reader fills a small ring of DIGEST_READ_CHUNK buffers that worker threads (at most one per
-// core) digest from, the requests spread over them by each routine's cost, so memory stays a
-// few pieces whatever the file's size. Repeated requests are computed once.
+// core) digest from, the requests spread over them by each routine's cost (a BLAKE3 request is
+// split over all of them instead, each hashing every so many pieces as whole subtrees), so
+// memory stays a few pieces whatever the file's size. Repeated requests are computed once.
 // `progress`, when given, is called on the calling thread: once with 0 before the first read,
 // then between pieces at most about 20 times a second, and once with (total, total) when every
 // digest is complete. Should it throw, the pass is abandoned and the exception passes on.
