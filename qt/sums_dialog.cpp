@@ -102,9 +102,12 @@ bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp& help) {
             form.SetOutputText(FromQString(picked));
         }
     });
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(PartAs<QPushButton>(parts, CreateCancel), &QPushButton::clicked, &dialog,
-                     &QDialog::reject);
+    // The default button ends the dialog as Enter does, the cancelling one as Esc does.
+    for (const SumsPartRow& row : CREATE_PARTS) {
+        if (row.flags & (PartDefault | PartCancel))
+            QObject::connect(PartAs<QPushButton>(parts, row.part), &QPushButton::clicked, &dialog,
+                             (row.flags & PartDefault) ? &QDialog::accept : &QDialog::reject);
+    }
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (accepted)
         form.SetChosenText(FromQString(chosen->text())); // as the field stands when pressed

@@ -40,6 +40,8 @@ void SetProgress(int percent);
 // ---- Platform services --------------------------------------------------------------------
 // A modal message box on the main window with one OK button; returns when it is closed.
 void ShowMessageBox(const std::u16string& title, const std::u16string& text);
+// A modal question on the main window with Yes and No buttons, No the default; true for Yes.
+bool AskYesNo(const std::u16string& title, const std::u16string& text);
 // Unicode text on the clipboard; an unreadable clipboard reads as empty text.
 std::u16string GetClipboardText();
 void SetClipboardText(const std::u16string& text);

@@ -19,8 +19,9 @@ constexpr int ResultsControlId(ResultsPart part) {
 inline constexpr int CREATE_CONTROL_BASE = 100;
 inline constexpr int CREATE_DIGEST_BASE = 200; // and the digest's row in CHECKSUM_ROWS
 constexpr int CreateControlId(CreatePart part) {
-    return part == CreateOk       ? IDOK
-           : part == CreateCancel ? IDCANCEL
+    const unsigned flags = CREATE_PARTS[part].flags;
+    return (flags & PartDefault)  ? IDOK
+           : (flags & PartCancel) ? IDCANCEL
                                   : CREATE_CONTROL_BASE + int(part);
 }
 constexpr int CreateDigestId(std::size_t row) {

@@ -45,6 +45,31 @@ std::filesystem::path FolderOf(const std::vector<std::filesystem::path>& chosen)
                                                                : chosen.front().parent_path();
 }
 
+// Every file a Create run is to write, and leave to ask when one of them would replace a file:
+// beside the one the dialog named, GNU lines write a file per digest (SHA512SUMS beside
+// SHA256SUMS) that the dialog never showed. Only looked at, never opened.
+bool MayWrite(const std::vector<std::filesystem::path>& outputs) {
+    std::u16string list;
+    std::size_t replaced = 0;
+    for (const std::filesystem::path& output : outputs) {
+        std::error_code code;
+        const bool exists = std::filesystem::exists(std::filesystem::symlink_status(output, code));
+        replaced += exists ? 1 : 0;
+        // Appended piece by piece: GCC 12 misreads `u"literal" + std::u16string&&` as an
+        // overlapping copy.
+        list.append(u"\n").append(FilePathText(output));
+        if (exists)
+            list.append(u" (replaces the file there)");
+    }
+    if (replaced == 0)
+        return true;
+    std::u16string question = replaced == 1
+                                  ? u"A file is there already. Replace it?\n\nTo be written:"
+                                  : u"Files are there already. Replace them?\n\nTo be written:";
+    question.append(list);
+    return AskYesNo(u"Create Sums File", question);
+}
+
 } // namespace
 
 std::u16string SumsCountText(const std::vector<std::filesystem::path>& chosen,
@@ -90,6 +115,8 @@ void OnCreateSumsFile() {
         for (std::size_t i = 1; i < attempts.size(); ++i)
             outputs.push_back(request.output.parent_path() / SumsFileNameOf(attempts[i]));
     }
+    if (!MayWrite(outputs))
+        return;
     OpenResultsWindow(SumsRun::Create(std::move(request.chosen), std::move(attempts),
                                       request.tagged, std::move(outputs),
                                       NameText(request.output)));
@@ -102,13 +129,8 @@ void OnVerifySumsFile() {
         return;
     if (native.empty())
         native = LocalFilePath(path);
-    SumsList list;
-    std::string error;
-    if (!ReadSumsFile(native, native.parent_path(), &list, &error)) {
-        SetStatusText(CannotReadText(path, Utf16Of(error)));
-        return;
-    }
-    OpenCheck(std::move(list), NameText(native));
+    // Read by the run: the file may be a FIFO, or millions of lines long.
+    OpenResultsWindow(SumsRun::CheckFile(native, native.parent_path(), NameText(native)));
 }
 
 bool CheckDroppedSumsFile(const std::filesystem::path& file) {
@@ -125,13 +147,7 @@ bool CheckDroppedSumsFile(const std::filesystem::path& file) {
         if (!LooksLikeSums(text))
             return false;
     }
-    SumsList list;
-    std::string error;
-    if (!ReadSumsFile(file, file.parent_path(), &list, &error)) {
-        SetStatusText(CannotReadText(FilePathText(file), Utf16Of(error)));
-        return true;
-    }
-    OpenCheck(std::move(list), NameText(file));
+    OpenResultsWindow(SumsRun::CheckFile(file, file.parent_path(), NameText(file)));
     return true;
 }
 

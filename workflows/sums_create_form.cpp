@@ -42,17 +42,14 @@ void SumsCreateForm::Finish() {
 }
 
 void SumsCreateForm::SetChosenText(const std::u16string& text) {
+    // The field shows the paths picked joined by "; ", and a folder's own name may hold "; ":
+    // text that is still what the field was given leaves the picked list as it is, and text the
+    // user typed is one path, never split.
+    if (text == ChosenText())
+        return;
     std::vector<std::filesystem::path> chosen;
-    std::u16string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(CHOSEN_SEPARATOR);
-        const std::u16string_view part = rest.substr(0, end);
-        if (!part.empty())
-            chosen.push_back(LocalFilePath(std::u16string(part)));
-        if (end == std::u16string_view::npos)
-            break;
-        rest.remove_prefix(end + CHOSEN_SEPARATOR.size());
-    }
+    if (!text.empty())
+        chosen.push_back(LocalFilePath(text));
     SetChosen(chosen);
 }
 

@@ -27,7 +27,8 @@ class SumsCreateForm {
     SumsCreateForm(const SumsCreateForm&) = delete;
     SumsCreateForm& operator=(const SumsCreateForm&) = delete;
 
-    // The user's changes. The chosen paths as the field shows them: several joined by "; ".
+    // The user's changes. The field's text: as ChosenText() gave it, the picked paths stay as
+    // they are (a name may hold "; " itself); any other text is the one path the user typed.
     void SetChosenText(const std::u16string& text);
     void SetChosen(const std::vector<std::filesystem::path>& chosen);
     void SetDigest(std::size_t row, bool on);
@@ -35,7 +36,7 @@ class SumsCreateForm {
     // A save path typed or picked: it no longer follows the choice.
     void SetOutputText(const std::u16string& text);
 
-    // What the dialog shows.
+    // What the dialog shows: the chosen paths, several joined by "; ".
     std::u16string ChosenText() const;
     // "Counting..." while the latest choice is counted, then "12 files in 3 folders".
     const std::u16string& CountText() const { return count_; }

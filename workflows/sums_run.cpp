@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -28,6 +29,8 @@ struct SumsRun::Shared {
 
     // The run's input, the thread's alone once it started.
     SumsList list;
+    std::filesystem::path file; // checking a sums file read by the run: the file
+    std::filesystem::path base;
     std::vector<std::filesystem::path> chosen;
     SumsWritePlan plan;
     std::vector<VerifyAttempt> algorithms;
@@ -62,8 +65,15 @@ void Add(SumsCounts& to, const SumsCounts& more) {
     to.notChecked += more.notChecked;
 }
 
-void RunCheck(SumsRun::Shared& shared) {
-    const SumsList& list = shared.list;
+// Lines of a sums file read and checked together: enough to keep every core busy, few enough
+// that a list of millions is never held whole.
+constexpr std::size_t kCheckSlice = 4096;
+
+// Checks `list`; `before` is the progress of the slices checked before it, added in, and
+// `share` the part of the whole run this list is (1 when it is the whole), which the total
+// is reckoned from.
+void CheckList(SumsRun::Shared& shared, const SumsList& list, const BatchProgress& before,
+               double share) {
     VerifySums(
         list,
         [&](std::size_t index, const SumsResult& result) {
@@ -78,13 +88,72 @@ void RunCheck(SumsRun::Shared& shared) {
             shared.Post();
         },
         [&](const BatchProgress& progress) {
+            BatchProgress whole = progress;
+            whole.itemsDone += before.itemsDone;
+            whole.items += before.itemsDone;
+            whole.bytesDone += before.bytesDone;
+            whole.seconds += before.seconds;
+            if (share < 1 && share > 0)
+                whole.bytesTotal = std::max<int64_t>(
+                    whole.bytesDone,
+                    int64_t(double(before.bytesDone + std::max<int64_t>(progress.bytesTotal, 0)) /
+                            share));
+            else if (progress.bytesTotal >= 0)
+                whole.bytesTotal = before.bytesDone + progress.bytesTotal;
             {
                 std::lock_guard lock(shared.mutex);
-                shared.progress = progress;
+                shared.progress = whole;
             }
             shared.Post();
         },
         &shared.cancel);
+}
+
+void Fail(SumsRun::Shared& shared, const std::string& reason) {
+    {
+        std::lock_guard lock(shared.mutex);
+        shared.rows.push_back({Utf16Of(Utf8OfPath(shared.file.filename())), u"",
+                               u"UNREADABLE: " + Utf16Of(reason), true});
+        ++shared.counts.unreadable;
+    }
+    shared.Post();
+}
+
+void RunCheck(SumsRun::Shared& shared) {
+    if (shared.file.empty()) {
+        CheckList(shared, shared.list, {}, 1);
+        return;
+    }
+    try {
+        SumsFileReader reader;
+        std::string error;
+        if (!reader.Open(shared.file, true, &error)) {
+            Fail(shared, error);
+            return;
+        }
+        SumsList slice;
+        slice.base = shared.base;
+        BatchProgress before;
+        bool more = true;
+        while (more && !shared.cancel.load()) {
+            slice.entries.clear();
+            SumsEntry entry;
+            while (slice.entries.size() < kCheckSlice && !shared.cancel.load() &&
+                   (more = reader.Next(&entry, &error)))
+                slice.entries.push_back(std::move(entry));
+            // The part of the sums file these lines are, as far as its length tells.
+            const double share =
+                reader.Size() > 0 && more ? double(reader.BytesRead()) / double(reader.Size()) : 1;
+            CheckList(shared, slice, before, share);
+            std::lock_guard lock(shared.mutex);
+            before = shared.progress;
+            before.bytesTotal = -1;
+        }
+        if (!error.empty())
+            Fail(shared, error);
+    } catch (const std::bad_alloc&) {
+        Fail(shared, "out of memory");
+    }
 }
 
 void RunCreate(SumsRun::Shared& shared) {
@@ -129,13 +198,10 @@ void RunCreate(SumsRun::Shared& shared) {
         summary = Plural(made.written, u"written");
         for (std::size_t i = 0; i < made.texts.size() && i < shared.outputs.size(); ++i) {
             const std::filesystem::path& output = shared.outputs[i];
-            std::ofstream out(output, std::ios::binary | std::ios::trunc);
-            out << made.texts[i];
-            out.close();
-            if (!out) {
-                rows.push_back({Utf16Of(Utf8OfPath(output)), u"",
-                                u"CANNOT WRITE: " + Utf16Of(std::generic_category().message(errno)),
-                                true});
+            std::string error;
+            if (!WriteWholeFile(output, made.texts[i], &error)) {
+                rows.push_back(
+                    {Utf16Of(Utf8OfPath(output)), u"", u"CANNOT WRITE: " + Utf16Of(error), true});
             } else {
                 summary += (i == 0 ? u" to " : u", ") + Utf16Of(Utf8OfPath(output.filename()));
             }
@@ -160,6 +226,14 @@ std::shared_ptr<SumsRun> SumsRun::Check(SumsList list, std::u16string title) {
     run->shared_->run = run;
     run->shared_->list = std::move(list);
     run->title_ = std::move(title);
+    return run;
+}
+
+std::shared_ptr<SumsRun> SumsRun::CheckFile(std::filesystem::path file, std::filesystem::path base,
+                                            std::u16string title) {
+    std::shared_ptr<SumsRun> run = Check(SumsList(), std::move(title));
+    run->shared_->file = std::move(file);
+    run->shared_->base = std::move(base);
     return run;
 }
 

@@ -20,6 +20,12 @@ class SumsRun final : public ResultsSource {
   public:
     // Checks `list`. `title` names the run ("SHA256SUMS").
     static std::shared_ptr<SumsRun> Check(SumsList list, std::u16string title);
+    // Reads the sums file `file` and checks it, names relative to `base`: the file is opened
+    // and read on the run's thread a slice of lines at a time (a list of millions, a FIFO or a
+    // file on a stalled disk never holds up the window), and Cancel stops the reading too.
+    // Anything but a regular file is refused unopened, with the reason in a row.
+    static std::shared_ptr<SumsRun> CheckFile(std::filesystem::path file,
+                                              std::filesystem::path base, std::u16string title);
     // Writes sums files for the files and folders `chosen`: GNU form, one file per algorithm
     // at `outputs` (in the algorithms' order), or the tagged form, all algorithms in
     // `outputs[0]`. The folders are walked on the run's thread (PlanSumsWrite, names relative

@@ -1,6 +1,10 @@
 #include "workflows/sums_write.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <system_error>
 
 #include "workflows/sums_line.h"
 
@@ -142,6 +146,39 @@ SumsWritePlan PlanSumsWrite(const std::vector<std::filesystem::path>& chosen,
     std::sort(plan.skipped.begin(), plan.skipped.end(),
               [](const SumsWriteSkip& a, const SumsWriteSkip& b) { return a.name < b.name; });
     return plan;
+}
+
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view text, std::string* error) {
+    // A name of its own beside the file: the rename then stays on one file system.
+    static std::atomic<unsigned> serial{0};
+    // Appended piece by piece: GCC 12 misreads `"literal" + std::string&&` as an overlapping copy.
+    std::string name = ".";
+    name.append(Utf8OfPath(path.filename())).append(".part-");
+    name.append(std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    name.append("-").append(std::to_string(serial++));
+    const std::filesystem::path temporary = path.parent_path() / PathOfUtf8(name);
+    const auto failed = [&](int code) {
+        *error = code != 0 ? std::generic_category().message(code) : "write error";
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    };
+    errno = 0;
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return failed(errno);
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    if (!out)
+        return failed(errno);
+    out.close();
+    if (!out)
+        return failed(errno);
+    std::error_code code;
+    std::filesystem::rename(temporary, path, code);
+    if (code)
+        return failed(code.value());
+    return true;
 }
 
 std::string BatchFailureText(const DigestMultiResult& result) {

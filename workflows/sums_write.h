@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workflows/digest_batch.h"
@@ -75,6 +76,11 @@ struct SumsWriteResult {
 SumsWriteResult MakeSums(const SumsWritePlan& plan, const std::vector<VerifyAttempt>& algorithms,
                          bool tagged, const BatchProgressReport& progress = {},
                          const std::atomic<bool>* cancel = nullptr);
+
+// Writes `text` as the file `path`, whole or not at all: into a temporary file beside it, then
+// renamed over it, so that a failed or short write (a full disk) leaves no partial file and any
+// file of that name as it was. False, with the reason in `error`, when it could not be written.
+bool WriteWholeFile(const std::filesystem::path& path, std::string_view text, std::string* error);
 
 // Why a pass gave no digests, in a few words ("No such file or directory", "changed while it
 // was read").

@@ -1,5 +1,6 @@
 // libFuzzer target for digest_file_multi and the file layer beneath it. Each input chooses a
-// file (a length around a multiple of the read piece, up to beyond the ring, and its bytes), a
+// file (mostly a few KiB within the first read piece, so that thousands of cases run a minute;
+// one input in 32 a length around a multiple of the piece, up to beyond the ring), its bytes, a
 // set of requests (so that the fused rows are taken in every combination), a CPU feature limit,
 // and a change made through the file layer's test hook at a chosen read or before the final
 // check, with writers shut out or with only the file's status to go by. The pass must end done
@@ -154,10 +155,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider provider(data, size);
-    // A length near a multiple of the piece: 0 to 5 pieces (the ring holds 4), give or take.
-    const int64_t pieces = provider.ConsumeIntegralInRange<int64_t>(0, 5);
+    // Writing a file of several pieces costs more than all the rest of a case, so most files are
+    // small (every block edge of every digest lies within the first few KiB); one in 32 is long:
+    // near a multiple of the piece, 1 to 5 pieces (the ring holds 4), give or take.
+    const bool long_file = provider.ConsumeIntegralInRange<int>(0, 31) == 0;
+    const int64_t pieces = provider.ConsumeIntegralInRange<int64_t>(1, 5);
     const int64_t near = provider.ConsumeIntegralInRange<int64_t>(-130, 130);
-    const int64_t length = std::max<int64_t>(0, pieces * DIGEST_READ_CHUNK + near);
+    const int64_t short_length = provider.ConsumeIntegralInRange<int64_t>(0, 4500);
+    const int64_t length =
+        long_file ? std::max<int64_t>(0, pieces * DIGEST_READ_CHUNK + near) : short_length;
     const uint16_t wanted = provider.ConsumeIntegral<uint16_t>(); // a bit per digest
     const uint32_t tier = TIERS[provider.ConsumeIntegralInRange<size_t>(0, std::size(TIERS) - 1)];
     const auto change =

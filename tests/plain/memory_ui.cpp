@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,6 +25,9 @@ std::array<Widget, WIDGET_COUNT> g_widgets;
 std::u16string g_status;
 std::u16string g_clipboard;
 std::u16string g_dialog_answer;
+std::vector<memory_ui::Message> g_questions;
+std::optional<SumsCreateRequest> g_creation;
+bool g_yes = false;
 std::vector<memory_ui::Message> g_messages;
 std::vector<memory_ui::Drag> g_drags;
 std::vector<std::shared_ptr<ResultsSource>> g_results;
@@ -55,6 +59,9 @@ void Reset() {
     g_status.clear();
     g_clipboard.clear();
     g_dialog_answer.clear();
+    g_questions.clear();
+    g_creation.reset();
+    g_yes = false;
     g_messages.clear();
     g_drags.clear();
     g_results.clear();
@@ -74,6 +81,17 @@ const std::vector<Message>& Messages() {
 const std::vector<Drag>& Drags() {
     return g_drags;
 }
+void AnswerSumsCreation(const SumsCreateRequest& request) {
+    g_creation = request;
+}
+
+void AnswerNextQuestion(bool yes) {
+    g_yes = yes;
+}
+const std::vector<Message>& Questions() {
+    return g_questions;
+}
+
 void AnswerFileDialog(const std::u16string& path) {
     g_dialog_answer = path;
 }
@@ -161,6 +179,11 @@ void SetStatusText(const std::u16string& text) {
 
 void ShowMessageBox(const std::u16string& title, const std::u16string& text) {
     g_messages.push_back({title, text});
+}
+
+bool AskYesNo(const std::u16string& title, const std::u16string& text) {
+    g_questions.push_back({title, text});
+    return std::exchange(g_yes, false);
 }
 
 std::u16string GetClipboardText() {
@@ -261,6 +284,10 @@ void OpenResultsWindow(std::shared_ptr<ResultsSource> source) {
     g_results.push_back(std::move(source));
 }
 
-bool AskSumsCreation(SumsCreateRequest*, const SumsCreateHelp&) {
-    return false; // the in-memory window has no such dialog: as if cancelled
+bool AskSumsCreation(SumsCreateRequest* request, const SumsCreateHelp&) {
+    // The in-memory window has no such dialog: what a test answered, once, else cancelled.
+    if (!g_creation)
+        return false;
+    *request = *std::exchange(g_creation, std::nullopt);
+    return true;
 }

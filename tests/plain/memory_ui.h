@@ -11,6 +11,7 @@
 
 #include "ui/ids.h"
 #include "ui/results_view.h"
+#include "ui/sums_dialog.h"
 #include "ui/widget_ops.h"
 
 namespace memory_ui {
@@ -31,6 +32,13 @@ struct Drag {
     std::u16string text;
 };
 const std::vector<Drag>& Drags();
+
+// What the next Create Sums File dialog answers (cancelled unless told).
+void AnswerSumsCreation(const SumsCreateRequest& request);
+// What the next yes-or-no question answers (No unless told), and the questions asked since
+// Reset.
+void AnswerNextQuestion(bool yes);
+const std::vector<Message>& Questions();
 
 // What the next open-file dialog answers (empty: cancelled).
 void AnswerFileDialog(const std::u16string& path);

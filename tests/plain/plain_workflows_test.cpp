@@ -1,8 +1,10 @@
 // The workflows and text tools as plain C++: linked against the in-memory widget operations
 // instead of Qt, they read and write widgets, the clipboard and message boxes the same way.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,7 @@
 #include "workflows/file_digest.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
 #include "workflows/sums_run.h"
 #include "workflows/transfer.h"
 #include "workflows/verdict.h"
@@ -179,6 +187,114 @@ TEST_F(PlainWorkflows, SumsFileDroppedOnTheChecksumFieldIsChecked) {
     FinishChecksums();
     EXPECT_EQ(memory_ui::ResultsWindows().size(), 2u);
     EXPECT_TRUE(GetWidgetText(StringCheckFile) == abc);
+}
+
+#ifndef _WIN32
+// A sums file that cannot be written whole (a full disk: here a limit on the size of files) is
+// not written at all: the file it would replace stays as it was, no part of the new one is left
+// beside it, and the results say why.
+TEST_F(PlainWorkflows, CreateWritesTheSumsFileWholeOrNotAtAll) {
+    std::filesystem::create_directories(dir_ / "tree");
+    for (int i = 0; i < 20; ++i)
+        MakeFile(("tree/" + std::to_string(i)).c_str(), std::to_string(i));
+    const std::filesystem::path output = dir_ / "SHA256SUMS";
+    MakeFile("SHA256SUMS", "old\n");
+    const VerifyAttempt sha256 = VERIFY_ATTEMPTS[4];
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
+    rlimit small = before;
+    small.rlim_cur = 512; // 20 lines of 67 bytes do not fit
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::shared_ptr<SumsRun> run =
+        SumsRun::Create({dir_ / "tree"}, {sha256}, false, {output}, u"SHA256SUMS");
+    run->Start({});
+    memory_ui::RunJobsUntil([&] { return !run->Running(); });
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    std::ifstream in(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old\n");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"SHA256SUMS", "tree"}));
+    ASSERT_EQ(run->Rows().size(), 1u);
+    EXPECT_EQ(Narrow(run->Rows()[0].result), "CANNOT WRITE: File too large");
+}
+#endif
+
+// Create asks before it replaces a file, naming every file it is to write (SHA512SUMS beside
+// the SHA256SUMS the dialog named), and writes nothing when told No; told Yes, it leaves the
+// old sums files out of the new list.
+TEST_F(PlainWorkflows, CreateAsksBeforeReplacingAndNamesEveryFile) {
+    MakeFile("abc", "abc");
+    MakeFile("SHA512SUMS", "old\n");
+    SumsCreateRequest request;
+    request.chosen = {dir_};
+    request.digests[3] = request.digests[5] = true; // SHA-2 256 and 512
+    request.output = dir_ / "SHA256SUMS";
+    const std::string sha512 = digest_file(dir_ / "abc", DIGEST_SHA2, 512);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        memory_ui::Reset();
+        memory_ui::AnswerSumsCreation(request);
+        memory_ui::AnswerNextQuestion(yes);
+        OnCreateSumsFile();
+        ASSERT_EQ(memory_ui::Questions().size(), 1u);
+        EXPECT_EQ(memory_ui::Questions()[0].text,
+                  u"A file is there already. Replace it?\n\nTo be written:\n" +
+                      (dir_ / "SHA256SUMS").u16string() + u"\n" +
+                      (dir_ / "SHA512SUMS").u16string() + u" (replaces the file there)");
+        if (!yes) {
+            EXPECT_TRUE(memory_ui::ResultsWindows().empty());
+            EXPECT_FALSE(std::filesystem::exists(dir_ / "SHA256SUMS"));
+            continue;
+        }
+        ASSERT_EQ(memory_ui::ResultsWindows().size(), 1u);
+        const std::shared_ptr<ResultsSource> run = memory_ui::ResultsWindows().back();
+        memory_ui::RunJobsUntil([&] { return !run->Running(); });
+    }
+    std::ifstream in(dir_ / "SHA512SUMS", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), sha512 + "  abc\n");
+}
+
+// File > Verify Sums File... opens nothing on the window's thread: the run reads the sums file
+// a slice of lines at a time, so a FIFO is refused with a reason instead of being waited on,
+// and a list longer than a slice is read and checked whole.
+TEST_F(PlainWorkflows, VerifySumsFileReadsTheFileOnTheRunsThread) {
+    MakeFile("abc", "abc");
+    std::string many;
+    for (int i = 0; i < 5000; ++i) // more than a slice
+        many += Narrow(SHA256_ABC) + "  abc\n";
+    const std::u16string long_list = MakeFile("SHA256SUMS", many);
+    struct Case {
+        std::u16string sums;
+        const char* summary;
+        std::size_t rows;
+        const char* first;
+    };
+    std::vector<Case> cases = {
+        {(dir_ / "absent").u16string(), "0 OK, 1 unreadable", 1,
+         "UNREADABLE: No such file or directory"},
+        {long_list, "5000 OK", 5000, "OK"},
+    };
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+    cases.push_back(
+        {(dir_ / "fifo").u16string(), "0 OK, 1 unreadable", 1, "UNREADABLE: not a regular file"});
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.sums));
+        memory_ui::AnswerFileDialog(c.sums);
+        OnVerifySumsFile();
+        ASSERT_FALSE(memory_ui::ResultsWindows().empty());
+        const std::shared_ptr<ResultsSource> run = memory_ui::ResultsWindows().back();
+        memory_ui::RunJobsUntil([&] { return !run->Running(); });
+        EXPECT_EQ(Narrow(run->Summary()), c.summary);
+        ASSERT_EQ(run->Rows().size(), c.rows);
+        EXPECT_EQ(Narrow(run->Rows()[0].result), c.first);
+    }
 }
 
 // A Create run walks its folders on its own thread: the window is told it is gathering the

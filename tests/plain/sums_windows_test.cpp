@@ -216,7 +216,7 @@ TEST_F(PlainWorkflowsSumsWindows, CreateFormCountsOffTheWindowsThreadAndTheLates
         EXPECT_EQ(form.OutputText(), u"slow/CHECKSUMS");
         WaitFor([&] { return counter.slowStarted.load() == 1; });
 
-        form.SetChosenText(u"one; two");
+        form.SetChosen({"one", "two"});
         EXPECT_EQ(form.ChosenText(), u"one; two");
         memory_ui::RunJobsUntil([&] { return form.CountText() == u"counted one"; });
         memory_ui::RunJobsUntil([&] { return counter.slowStopped.load() == 1; });
@@ -240,6 +240,35 @@ TEST_F(PlainWorkflowsSumsWindows, CreateFormCountsOffTheWindowsThreadAndTheLates
     EXPECT_GT(changes, 0);
     for (const std::thread::id& thread : counter.threads)
         EXPECT_NE(thread, std::this_thread::get_id()) << "a count ran on the window's thread";
+}
+
+// The chosen paths travel as a list: the field's text as the form gave it keeps the list (a
+// folder may be named "a; b"), and text the user typed is one path, never split at "; ".
+TEST_F(PlainWorkflowsSumsWindows, CreateFormKeepsTheChosenPathsAsAList) {
+    using Paths = std::vector<std::filesystem::path>;
+    const struct {
+        Paths picked;          // by the Folder... or Files... button first; empty: none
+        const char16_t* typed; // then the field's text; nullptr: as the form gave it
+        Paths chosen;
+    } cases[] = {
+        {{"x/a; b"}, nullptr, {"x/a; b"}},
+        {{"p", "q"}, nullptr, {"p", "q"}},
+        {{"x/a; b", "y"}, nullptr, {"x/a; b", "y"}},
+        {{}, u"typed; name", {"typed; name"}},
+        {{"p", "q"}, u"r", {"r"}},
+        {{"p"}, u"", {}},
+    };
+    Counter counter;
+    SumsCreateRequest start;
+    start.digests[3] = true;
+    for (const auto& c : cases) {
+        SumsCreateForm form(start, counter.Help(), [] {});
+        if (!c.picked.empty())
+            form.SetChosen(c.picked);
+        form.SetChosenText(c.typed != nullptr ? std::u16string(c.typed) : form.ChosenText());
+        EXPECT_EQ(form.Request().chosen, c.chosen);
+    }
+    memory_ui::RunQueuedJobs();
 }
 
 } // namespace

@@ -412,13 +412,18 @@ void ExpectLaidOut(HWND window) {
 
 // Saves what the screen shows of `window` as a BMP file named `name` in the folder that
 // ORVANE_SCREENSHOT_DIR names, for a person to look at; nothing without it.
-void SaveScreenshot(HWND window, const char* name) {
+// `pump`: the window is this thread's, which draws it meanwhile; else another thread's, which
+// draws it in its own loop.
+void SaveScreenshot(HWND window, const char* name, bool pump = true) {
     const char* folder = std::getenv("ORVANE_SCREENSHOT_DIR");
     if (folder == nullptr || *folder == '\0')
         return;
     SetForegroundWindow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Pump(0.5);
+    if (pump)
+        Pump(0.5);
+    else
+        Sleep(500);
     RECT frame;
     GetWindowRect(window, &frame);
     const int width = frame.right - frame.left;
@@ -739,7 +744,60 @@ struct Seen {
     std::vector<std::wstring> digests; // each box's caption, and "+" before it when ticked
     std::wstring form;                 // the radio buttons' captions, "+" before the one chosen
     std::wstring chosen, count, output;
+    std::vector<std::string> faults;
 };
+
+// Every control of the dialog inside it, each caption as wide as its font draws it within its
+// control, and no two controls over each other but those a group box holds. What is wrong, as
+// text.
+std::vector<std::string> LayoutFaults(HWND dialog) {
+    RECT area;
+    GetClientRect(dialog, &area);
+    std::vector<HWND> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT))
+        controls.push_back(child);
+    const auto place = [&](HWND control) {
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const auto is_group = [](HWND control) {
+        return (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+    };
+    std::vector<std::string> faults;
+    for (HWND control : controls) {
+        const RECT r = place(control);
+        const std::string name =
+            Narrow(WindowText(control)) + " (" + std::to_string(GetDlgCtrlID(control)) + ")";
+        if (r.left < 0 || r.top < 0 || r.right > area.right || r.bottom > area.bottom)
+            faults.push_back(name + " beyond the dialog");
+        wchar_t kind[32] = {};
+        GetClassNameW(control, kind, 32);
+        if (std::wstring(kind) == L"Button" && !is_group(control)) {
+            std::wstring caption = WindowText(control);
+            caption.erase(std::remove(caption.begin(), caption.end(), L'&'), caption.end());
+            HDC dc = GetDC(control);
+            HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(control, WM_GETFONT, 0, 0)));
+            SIZE extent = {};
+            GetTextExtentPoint32W(dc, caption.c_str(), int(caption.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(control, dc);
+            if (extent.cx > r.right - r.left)
+                faults.push_back(name + " is cut");
+        }
+        for (HWND other : controls) {
+            if (other == control || is_group(control) || is_group(other))
+                continue;
+            RECT both;
+            const RECT o = place(other);
+            if (IntersectRect(&both, &r, &o))
+                faults.push_back(name + " overlaps " + Narrow(WindowText(other)));
+        }
+    }
+    return faults;
+}
 
 void LookAt(HWND dialog, Seen* seen) {
     for (std::size_t i = 0; i < CHECKSUM_ROWS.size(); ++i) {
@@ -795,11 +853,14 @@ TEST_F(Win32ResultsWindow, CreateSumsFileOfFilesPickedWritesWhatCheckVerifies) {
              [&](HWND dialog) {
                  WaitFor([&] { return Counted(dialog); });
                  LookAt(dialog, &seen);
+                 seen.faults = LayoutFaults(dialog);
+                 SaveScreenshot(dialog, "win32-create.bmp", false);
              }},
         });
         Command(MenuCreateSums);
         ASSERT_EQ(answers.Answered(), 3u) << "a dialog did not come";
     }
+    EXPECT_EQ(seen.faults, std::vector<std::string>{});
     EXPECT_EQ(seen.digests,
               (std::vector<std::wstring>{L"MD5", L"SHA-1", L"SHA-2 224 bits", L"+SHA-2 256 bits",
                                          L"SHA-2 384 bits", L"SHA-2 512 bits", L"SHA-3 224 bits",

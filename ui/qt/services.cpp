@@ -28,6 +28,15 @@ void ShowMessageBox(const std::u16string& title, const std::u16string& text) {
     box.exec();
 }
 
+bool AskYesNo(const std::u16string& title, const std::u16string& text) {
+    QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text),
+                    QMessageBox::Yes | QMessageBox::No, MainWindowWidget());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setWindowModality(Qt::WindowModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::u16string GetClipboardText() {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {

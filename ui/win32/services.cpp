@@ -23,6 +23,13 @@ void ShowMessageBox(const std::u16string& title, const std::u16string& text) {
     MessageBoxW(MainWindowHandle(), wide_text.c_str(), wide_title.c_str(), MB_OK);
 }
 
+bool AskYesNo(const std::u16string& title, const std::u16string& text) {
+    const std::wstring wide_title = ToWide(title);
+    const std::wstring wide_text = ToWide(text);
+    return MessageBoxW(MainWindowHandle(), wide_text.c_str(), wide_title.c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 namespace {
 
 // Another program may hold the clipboard for a moment; it is asked a few times before the
