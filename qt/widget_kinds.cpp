@@ -304,10 +304,15 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         // and refused whole when too long.
         field->setMaxLength(std::numeric_limits<int>::max());
         if (!(row.style & ReadOnly)) {
-            // The user's edits only: what the program writes it already knows.
+            // Every change but the program's own writes is an edit, whatever its route: a screen
+            // reader or automation tool sets the text through the accessibility interface,
+            // which raises textChanged alone, and the program must not go on holding the old
+            // text beside the new one.
             const WidgetId id = row.id;
-            QObject::connect(field, &QLineEdit::textEdited,
-                             [id] { DispatchWidgetEvent(id, WidgetEventType::TextEdited); });
+            QObject::connect(field, &QLineEdit::textChanged, [id, field] {
+                if (!field->settingByProgram())
+                    DispatchWidgetEvent(id, WidgetEventType::TextEdited);
+            });
             field->setRefusedHandler(
                 [id] { DispatchWidgetEvent(id, WidgetEventType::TextRefused); });
         }

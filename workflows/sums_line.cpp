@@ -425,6 +425,8 @@ std::string TagOfAttempt(const VerifyAttempt& attempt) {
         return "SHA" + bits;
     case DIGEST_SHA3:
         return "SHA3-" + bits;
+    case DIGEST_BLAKE3:
+        return "BLAKE3";
     }
     return std::string();
 }

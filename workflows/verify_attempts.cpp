@@ -25,6 +25,8 @@ std::size_t DigestTextLength(DigestAlgorithm algorithm, int32_t bits) {
     case DIGEST_SHA2:
     case DIGEST_SHA3:
         return std::size_t(SizeBits(bits)) / 4;
+    case DIGEST_BLAKE3:
+        return 64;
     }
     return 0;
 }
@@ -51,6 +53,8 @@ std::u16string AlgorithmWrittenName(DigestAlgorithm algorithm, int32_t bits) {
         return u"SHA-" + DecimalText(SizeBits(bits));
     case DIGEST_SHA3:
         return u"SHA3-" + DecimalText(SizeBits(bits));
+    case DIGEST_BLAKE3:
+        return u"BLAKE3";
     }
     return std::u16string();
 }

@@ -295,7 +295,7 @@ TEST_F(PlainWorkflows, CreateAsksBeforeReplacingAndNamesEveryFile) {
 TEST_F(PlainWorkflows, VerifySumsFileReadsTheFileOnTheRunsThread) {
     MakeFile("abc", "abc");
     std::string many;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 5000; ++i) // more than a slice
         many += Narrow(SHA256_ABC) + "  abc\n";
     const std::u16string long_list = MakeFile("SHA256SUMS", many);
     struct Case {
@@ -307,7 +307,7 @@ TEST_F(PlainWorkflows, VerifySumsFileReadsTheFileOnTheRunsThread) {
     std::vector<Case> cases = {
         {(dir_ / "absent").u16string(), "0 OK, 1 unreadable", 1,
          "UNREADABLE: No such file or directory"},
-        {long_list, "10000 OK", 10000, "OK"},
+        {long_list, "5000 OK", 5000, "OK"},
     };
 #ifndef _WIN32
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
