@@ -36,6 +36,10 @@ enum WidgetStyle : unsigned {
 };
 
 inline constexpr int NO_COLOUR = -1;
+// The text colour of a widget whose background the table fixes and whose text colour it does
+// not: the user's scheme would bring its own, white under a dark scheme, onto the light ground.
+// Black reads on every background the table fixes.
+inline constexpr int TEXT_ON_FIXED_BACKGROUND = 0x000000;
 inline constexpr int DEFAULT_FONT = -1; // FontDefault, which has no id
 
 // How a widget follows the page width W; its y and height never change.
@@ -194,9 +198,10 @@ inline constexpr ToolRow TOOLS[] = {
 
 // The menu bar's menus, in order, and their items. An item for a toolbar button does what the
 // button does and shows its pressed state, so no button is for the mouse alone; `key` is the
-// item's shortcut on WindowMain, in the portable form "Ctrl+N". A title's "&" marks its
-// mnemonic (Alt+F, Alt+V, Alt+H); an item's text is its name alone, and each front end shows
-// the key beside it in its toolkit's own form (a screen reader reads the two apart).
+// item's shortcut on WindowMain, in the portable form "Ctrl+N" or "Ctrl+Shift+S". A title's "&"
+// marks its mnemonic (Alt+F, Alt+V, Alt+H), and an item's "&" its access key within its menu
+// (one letter per menu); an item's text is its name alone, and each front end shows the key
+// beside it in its toolkit's own form (a screen reader reads the two apart).
 inline constexpr const char* MENU_TITLES[] = {"&File", "&View", "&Help"};
 
 struct MenuItemRow {
@@ -210,13 +215,13 @@ struct MenuItemRow {
 // clang-format off
 inline constexpr MenuItemRow MENU_ITEMS[] = {
     // menu, command, text,                 key,            separator before
-    {0, ToolNewChecksum, "New Checksum",        "Ctrl+N",       false},
-    {0, ToolClipboard,   "To Clipboard",        nullptr,        false},
-    {0, MenuVerifySums,  "Verify Sums File...", "Ctrl+O",       true},
-    {0, MenuCreateSums,  "Create Sums File...", "Ctrl+Shift+S", false},
-    {0, MenuQuit,        "Quit",                "Ctrl+Q",       true},
-    {1, ToolOnTop,       "On Top",              nullptr,        false},
-    {2, MenuAbout,       "About...",            nullptr,        false},
+    {0, ToolNewChecksum, "&New Checksum",        "Ctrl+N",       false},
+    {0, ToolClipboard,   "&To Clipboard",        nullptr,        false},
+    {0, MenuVerifySums,  "&Verify Sums File...", "Ctrl+O",       true},
+    {0, MenuCreateSums,  "&Create Sums File...", "Ctrl+Shift+S", false},
+    {0, MenuQuit,        "&Quit",                "Ctrl+Q",       true},
+    {1, ToolOnTop,       "On &Top",              nullptr,        false},
+    {2, MenuAbout,       "&About...",            nullptr,        false},
 };
 // clang-format on
 
@@ -226,7 +231,8 @@ struct TabKey {
     const char* key;
     int step;
 };
-inline constexpr TabKey TAB_KEYS[] = {{"Ctrl+PgUp", -1}, {"Ctrl+PgDown", +1}};
+inline constexpr TabKey TAB_KEYS[] = {
+    {"Ctrl+PgUp", -1}, {"Ctrl+PgDown", +1}, {"Ctrl+Shift+Tab", -1}, {"Ctrl+Tab", +1}};
 
 // Opens the first menu from anywhere in WindowMain; Alt alone takes the menu bar as well.
 inline constexpr const char* MENU_BAR_KEY = "F10";

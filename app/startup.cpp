@@ -5,6 +5,7 @@
 
 #include "app/front_end.h"
 #include "app/sums_command.h"
+#include "app/text_output.h"
 #include "app/texts.h"
 #include "app/version.h"
 #include "digest/file_io.h"
@@ -13,6 +14,10 @@
 #include "workflows/checksum_job.h"
 #include "workflows/file_fields.h"
 #include "workflows/generate.h"
+#include "workflows/sums_actions.h"
+#include "workflows/sums_line.h"
+#include "workflows/sums_verify.h"
+#include "workflows/transfer.h"
 
 namespace {
 
@@ -35,7 +40,7 @@ std::optional<int> RunWithoutWindow(const CommandLine& command) {
         return FinishCommandOutput(PROGRAM_NAME, out, stderr, 0);
     }
     case CommandLineAction::Error:
-        std::fputs(command.text.c_str(), stderr);
+        WriteText(stderr, command.text);
         return 2;
     case CommandLineAction::Check:
     case CommandLineAction::Sums:
@@ -53,7 +58,23 @@ void PrepareProgram() {
 
 void RunStartupFile(const std::filesystem::path& file) {
     ShowFilePath(FilePathText(file), file);
+    if (IsSumsFileName(Utf8OfPath(file.filename())) && CheckDroppedSumsFile(file)) {
+        return;
+    }
     OnGenerate();
+}
+
+void RunStartupFiles(const std::vector<std::filesystem::path>& files) {
+    if (files.size() == 1) {
+        RunStartupFile(files.front());
+        return;
+    }
+    DropData given;
+    for (const std::filesystem::path& file : files) {
+        given.files.push_back(FilePathText(file));
+        given.nativeFiles.push_back(file);
+    }
+    OnDrop(given);
 }
 
 void SetExitFunction(ExitFunction function) {

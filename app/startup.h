@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "app/command_line.h"
 
@@ -18,8 +19,14 @@ std::optional<int> RunWithoutWindow(const CommandLine& command);
 // Registers the digest algorithms and composes the application texts.
 void PrepareProgram();
 // What start-up does with the file named on the command line, given as the file system names it:
-// it becomes the file of both tabs and its checksums are generated.
+// it becomes the file of both tabs and its checksums are generated. A file whose name says it is a
+// sums file (files.sha256, SHA256SUMS: the rule of a drop on the checksum field) is checked in a
+// results window instead, and its own checksums are a press of Generate away.
 void RunStartupFile(const std::filesystem::path& file);
+// Several files named on the command line (a file manager's Send To with several files): as a
+// drop of several files, the fields show every name, nothing is computed (one file at a time),
+// and the status text says so. One file is RunStartupFile's.
+void RunStartupFiles(const std::vector<std::filesystem::path>& files);
 
 // Cancels a checksum pass without waiting for it, has the front end close every window and
 // release its resources, and ends the process with status 0.

@@ -1,6 +1,7 @@
 #include "app/sums_command.h"
 
 #include "app/command_line.h"
+#include "app/text_output.h"
 #include "app/version.h"
 
 #include <cerrno>
@@ -18,7 +19,7 @@
 namespace {
 
 void Print(std::FILE* stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    WriteText(stream, text);
 }
 
 // A name as coreutils' -c prints it: a name holding a line feed is escaped, with a backslash
@@ -39,8 +40,8 @@ std::string NameUnder(const std::string& given, const std::string& name) {
     if (given == ".")
         return name;
     if (name == ".")
-        return given;
-    return Utf8OfPath(WithoutDotElements(PathOfUtf8(given) / PathOfUtf8(name)));
+        return SumsNameOfPath(PathOfUtf8(given));
+    return SumsNameOfPath(WithoutDotElements(PathOfUtf8(given) / PathOfUtf8(name)));
 }
 
 // Lines of a sums file read and checked together: enough to keep every core busy, few enough
@@ -56,7 +57,7 @@ void CommandOutput::Fail() {
 }
 
 void CommandOutput::Write(std::string_view text) {
-    if (error_ != 0 || text.empty())
+    if (error_ != 0 || text.empty() || WrittenByFrontEnd(stream_, text))
         return;
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
@@ -210,7 +211,7 @@ int RunSumsCommand(const char* program, const std::vector<VerifyAttempt>& algori
                            ": left out, the output being written to\n");
         if (!folder) {
             if (plan.excluded.empty())
-                list.push_back({given, file});
+                list.push_back({given, SumsNameOfPath(given)});
             continue;
         }
         for (const SumsWriteSkip& skip : plan.skipped) {

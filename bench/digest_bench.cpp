@@ -213,6 +213,10 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
         counts[j] = BUFFER_SIZE / KERNEL_KECCAK_COST_RATE;
         rates[j] = KERNEL_KECCAK_COST_RATE;
     }
+    std::vector<const uint8_t*> chunks(BUFFER_SIZE / 1024);
+    for (size_t i = 0; i < chunks.size(); ++i)
+        chunks[i] = bytes + 1024 * i;
+    std::vector<uint8_t> chunk_cvs(32 * chunks.size());
     for (auto _ : state) {
         switch (row->op) {
         case KernelOp::Crc32Update:
@@ -235,6 +239,15 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
             kernel_fn<KernelOp::KeccakAbsorb> (*row)(
                 lanes, bytes, processed / KERNEL_KECCAK_COST_RATE, KERNEL_KECCAK_COST_RATE);
             break;
+        case KernelOp::Blake3Compress:
+            for (size_t at = 0; at < BUFFER_SIZE; at += 64)
+                kernel_fn<KernelOp::Blake3Compress>(*row)(words, bytes + at, 64, at, 0);
+            break;
+        case KernelOp::Blake3HashMany:
+            // Whole chunks, as a long message gives them.
+            kernel_fn<KernelOp::Blake3HashMany>(*row)(chunks.data(), chunks.size(), 16, words, 0,
+                                                      true, 0, 1, 2, chunk_cvs.data());
+            break;
         case KernelOp::Md5Sha1Blocks:
             kernel_fn<KernelOp::Md5Sha1Blocks> (*row)(words, words_b, bytes, BUFFER_SIZE / 64);
             break;
@@ -254,6 +267,7 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
         benchmark::DoNotOptimize(words_b);
         benchmark::DoNotOptimize(words);
         benchmark::DoNotOptimize(lanes);
+        benchmark::DoNotOptimize(chunk_cvs.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * processed));
 }

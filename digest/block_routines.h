@@ -20,6 +20,21 @@ using KeccakAbsorbFn = void (*)(uint64_t lanes[25], const uint8_t* blocks, size_
 // The running CRC-32 (already inverted, 0 for no bytes) after `length` more bytes.
 using Crc32UpdateFn = uint32_t (*)(const uint8_t* data, size_t length, uint32_t crc);
 
+// BLAKE3's compression of one 64-byte block of which `block_len` bytes are message (the rest
+// zeros), at chunk `counter` with the domain `flags`: the chaining value `cv` is replaced by the
+// first half of the output, which is all a 256-bit digest needs (also of the root).
+using Blake3CompressFn = void (*)(uint32_t cv[8], const uint8_t block[64], uint32_t block_len,
+                                  uint64_t counter, uint8_t flags);
+// BLAKE3's many inputs side by side: each of the `count` inputs is `blocks` whole 64-byte blocks
+// (a 1 KiB chunk, or a parent node's one block of two chaining values), compressed in turn from
+// `key` with `flags`, adding `flags_start` on the first block and `flags_end` on the last. Input i
+// runs at counter + i when `increment_counter`, else at `counter`. Its chaining value goes to
+// out + 32 * i, little-endian. The inputs are only read and need no alignment.
+using Blake3HashManyFn = void (*)(const uint8_t* const inputs[], size_t count, size_t blocks,
+                                  const uint32_t key[8], uint64_t counter, bool increment_counter,
+                                  uint8_t flags, uint8_t flags_start, uint8_t flags_end,
+                                  uint8_t* out);
+
 // Fused routines: several digests of the same bytes in one pass (digest/fused.h has the
 // contexts that feed them). Each compresses `count` blocks into two chaining states at once:
 // MD5's and SHA-1's, or two SHA-256 states (SHA-224's and SHA-256's), or two SHA-512 states

@@ -115,14 +115,35 @@ struct Ring {
     bool stop = false;                      // abandon the pass: cancelled or failed
 };
 
+// What one worker feeds: its own share of the jobs, and the split jobs every worker takes part
+// in as worker `index` of however many were started.
+struct WorkerJobs {
+    std::vector<Job*> own;
+    const std::vector<Job*>* split;
+    uint32_t index;
+};
+
+// Hands a piece to `jobs`: the whole piece to each of its own, and to each split job with the
+// worker's place among `workers`.
+void feed_piece(const WorkerJobs& jobs, int64_t piece, const uint8_t* bytes, uint32_t length,
+                uint32_t workers) {
+    for (Job* job : jobs.own) {
+        job->update(bytes, length);
+    }
+    for (Job* job : *jobs.split) {
+        job->update_piece(piece, bytes, length, jobs.index, workers);
+    }
+}
+
 // A worker: feeds its jobs piece after piece until the last piece or a stop. After each piece
 // it looks at the cancellation flag, so a cancel takes effect within one piece even while the
 // reader waits for a slot.
-void run_worker(Ring& ring, const std::vector<Job*>& jobs, const std::atomic<bool>* cancel) {
+void run_worker(Ring& ring, const WorkerJobs& jobs, const std::atomic<bool>* cancel) {
     for (int64_t piece = 0;; ++piece) {
         const int32_t slot = static_cast<int32_t>(piece % RING_PIECES);
         uint8_t* bytes = nullptr;
         uint32_t length = 0;
+        uint32_t workers = 0;
         {
             std::unique_lock lock(ring.mutex);
             ring.filled.wait(
@@ -132,11 +153,11 @@ void run_worker(Ring& ring, const std::vector<Job*>& jobs, const std::atomic<boo
             }
             bytes = ring.bytes[slot];
             length = ring.lengths[slot];
+            // Every worker is started before the first piece is published.
+            workers = static_cast<uint32_t>(ring.workers);
         }
         // The piece is shared: no job writes into it.
-        for (Job* job : jobs) {
-            job->update(bytes, length);
-        }
+        feed_piece(jobs, piece, bytes, length, workers);
         const bool cancelled = cancel != nullptr && cancel->load(std::memory_order_acquire);
         bool emptied = false;
         {
@@ -162,8 +183,9 @@ class Crew {
     Crew& operator=(const Crew&) = delete;
     ~Crew() { finish(true); }
 
-    // Starts a worker for `jobs`; false when the system gives no more threads.
-    bool start(const std::vector<Job*>& jobs, const std::atomic<bool>* cancel) {
+    // Starts a worker for `jobs` (its index the number started before it); false when the
+    // system gives no more threads.
+    bool start(const WorkerJobs& jobs, const std::atomic<bool>* cancel) {
         try {
             threads_.emplace_back(run_worker, std::ref(ring_), std::cref(jobs), cancel);
         } catch (const std::system_error&) {
@@ -191,6 +213,8 @@ class Crew {
         std::lock_guard lock(ring_.mutex);
         return !ring_.stop;
     }
+
+    size_t started() const { return threads_.size(); }
 
   private:
     Ring& ring_;
@@ -229,9 +253,9 @@ class Progress {
 };
 
 // Reads the file piece by piece into the ring until its end, a failed read or a cancel.
-// `inline_jobs` (digests no worker could be started for) are fed here, after each piece is
-// published.
-DigestOutcome read_pieces(PassFile& file, Ring& ring, const std::vector<Job*>& inline_jobs,
+// `inline_jobs` (digests no worker could be started for; the split jobs too when no worker
+// was) are fed here, after each piece is published.
+DigestOutcome read_pieces(PassFile& file, Ring& ring, const WorkerJobs& inline_jobs,
                           const std::atomic<bool>* cancel, Progress& progress, int64_t* bytes_read,
                           int* error) {
     for (int64_t piece = 0;; ++piece) {
@@ -263,22 +287,21 @@ DigestOutcome read_pieces(PassFile& file, Ring& ring, const std::vector<Job*>& i
         ring.filled.notify_all();
         *bytes_read += delivered;
         // Also the read of 0 bytes at the end is handed on, as digest_file does.
-        for (Job* job : inline_jobs) {
-            job->update(ring.bytes[slot], static_cast<uint32_t>(delivered));
-        }
+        feed_piece(inline_jobs, piece, ring.bytes[slot], static_cast<uint32_t>(delivered), 1);
         if (last) {
             return DIGEST_DONE;
         }
     }
 }
 
-// Spreads the jobs over `count` workers, the costliest first, each to the least loaded worker
-// so far (longest processing time first).
+// Spreads the jobs that are not split over `count` workers, the costliest first, each to the
+// least loaded worker so far (longest processing time first).
 std::vector<std::vector<Job*>> balance(const std::vector<std::unique_ptr<Job>>& jobs,
                                        size_t count) {
     std::vector<Job*> order;
     for (const std::unique_ptr<Job>& job : jobs) {
-        order.push_back(job.get());
+        if (!job->split())
+            order.push_back(job.get());
     }
     std::stable_sort(order.begin(), order.end(),
                      [](const Job* a, const Job* b) { return a->cost > b->cost; });
@@ -337,15 +360,30 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
         ring.bytes[i] = buffers[i].get();
     }
 
+    // One worker per job at most, but every core when a job is split over the workers.
+    std::vector<Job*> split_jobs;
+    for (const std::unique_ptr<Job>& job : jobs) {
+        if (job->split())
+            split_jobs.push_back(job.get());
+    }
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::vector<std::vector<Job*>> shares = balance(jobs, std::min(cores, jobs.size()));
-    std::vector<Job*> inline_jobs;
+    const size_t worker_count = split_jobs.empty() ? std::min(cores, jobs.size()) : cores;
+    const std::vector<std::vector<Job*>> shares = balance(jobs, worker_count);
+    // Filled before any worker starts: each worker holds on to its record.
+    std::vector<WorkerJobs> workers(shares.size());
+    const std::vector<Job*> no_jobs;
+    WorkerJobs inline_jobs{{}, &no_jobs, 0};
     Crew crew(ring);
-    for (const std::vector<Job*>& share : shares) {
+    for (size_t w = 0; w < shares.size(); ++w) {
+        workers[w] = WorkerJobs{shares[w], &split_jobs, static_cast<uint32_t>(w)};
         // Without a thread for it, a share is digested by the reader itself.
-        if (!inline_jobs.empty() || !crew.start(share, cancel)) {
-            inline_jobs.insert(inline_jobs.end(), share.begin(), share.end());
+        if (crew.started() < w || !crew.start(workers[w], cancel)) {
+            inline_jobs.own.insert(inline_jobs.own.end(), shares[w].begin(), shares[w].end());
         }
+    }
+    // The split jobs go to the workers that run, or to the reader when none does.
+    if (crew.started() == 0) {
+        inline_jobs.split = &split_jobs;
     }
 
     Progress progress(progress_callback, size);

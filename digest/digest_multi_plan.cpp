@@ -2,10 +2,14 @@
 // computes for less taken over by one job each.
 #include "digest/digest_multi_plan.h"
 
+#include "digest/blake3.h"
 #include "digest/fused.h"
+#include "digest/round_constants.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 
 namespace digest_multi {
@@ -134,6 +138,78 @@ void take_over(std::vector<Distinct>& distinct, const int32_t members[], size_t 
     jobs.push_back(std::move(job));
 }
 
+// BLAKE3 over every worker: a piece is DIGEST_READ_CHUNK bytes, a whole subtree of 1024 chunks
+// at a whole multiple of its size, so worker w hashes pieces w, w + workers, ... into stretches
+// of their own, and the stretches join the tree in the file's order as they come in (a stretch
+// that comes early waits, at most a ring's worth, for those before it).
+class Blake3SplitJob final : public Job {
+  public:
+    Blake3SplitJob(int32_t slot, double cost) : Job(cost), slot_(slot) { blake3_init(&state_); }
+
+    bool split() const override { return true; }
+    // Not called for a split job; a whole file fed in order gives the same digest.
+    void update(const uint8_t* bytes, uint32_t length) override {
+        blake3_update(&state_, bytes, length);
+    }
+    void update_piece(int64_t piece, const uint8_t* bytes, uint32_t length, uint32_t worker,
+                      uint32_t workers) override {
+        if (static_cast<uint64_t>(piece) % workers != worker) {
+            return;
+        }
+        std::unique_ptr<Blake3Stretch> stretch(new (std::nothrow) Blake3Stretch);
+        if (stretch == nullptr) {
+            std::lock_guard lock(mutex_);
+            failed_ = true; // no digest rather than a wrong one
+            return;
+        }
+        static_assert(DIGEST_READ_CHUNK % BLAKE3_CHUNK_LEN == 0 &&
+                          (DIGEST_READ_CHUNK & (DIGEST_READ_CHUNK - 1)) == 0 &&
+                          DIGEST_READ_CHUNK >= 2 * BLAKE3_CHUNK_LEN,
+                      "a full piece is a whole subtree of at least two chunks");
+        const bool last = length < DIGEST_READ_CHUNK;
+        blake3_hash_stretch(bytes, length,
+                            static_cast<uint64_t>(piece) * (DIGEST_READ_CHUNK / BLAKE3_CHUNK_LEN),
+                            last, stretch.get());
+        std::lock_guard lock(mutex_);
+        waiting_.emplace(piece, std::move(stretch));
+        while (!waiting_.empty() && waiting_.begin()->first == next_) {
+            blake3_append_stretch(&state_, waiting_.begin()->second.get());
+            waiting_.erase(waiting_.begin());
+            ++next_;
+        }
+    }
+    void finish(std::vector<std::string>& texts) override {
+        std::lock_guard lock(mutex_);
+        if (failed_ || !waiting_.empty()) {
+            return;
+        }
+        uint8_t digest[32];
+        blake3_final(&state_, digest);
+        texts[static_cast<size_t>(slot_)] = hex_of(digest, 256);
+    }
+
+  private:
+    int32_t slot_;
+    std::mutex mutex_;
+    Blake3State state_;
+    int64_t next_ = 0; // the piece whose stretch joins the tree next
+    std::map<int64_t, std::unique_ptr<Blake3Stretch>> waiting_;
+    bool failed_ = false;
+};
+
+// A BLAKE3 request becomes a split job.
+void split_blake3(std::vector<Distinct>& distinct, std::vector<std::unique_ptr<Job>>& jobs) {
+    static_assert(DIGEST_BLAKE3 > 0, "digest_multi_splits names it");
+    const int32_t member = find_single(distinct, DIGEST_BLAKE3, 256);
+    if (member < 0) {
+        return;
+    }
+    take_over(distinct, &member, 1,
+              std::unique_ptr<Job>(new (std::nothrow) Blake3SplitJob(
+                  member, single_cost(distinct[static_cast<size_t>(member)]))),
+              jobs);
+}
+
 // A two-member group of fixed sizes through PairJob's fused routine, when both are asked for and
 // the installed fused routine runs the group (kernel_fuses).
 template <typename PairJob>
@@ -220,6 +296,7 @@ void make_plan(std::span<const DigestRequest> requests, Plan& plan) {
     fuse_pair<Sha256PairJob>(plan.distinct, DIGEST_SHA2, 224, DIGEST_SHA2, 256, plan.jobs);
     fuse_pair<Sha512PairJob>(plan.distinct, DIGEST_SHA2, 384, DIGEST_SHA2, 512, plan.jobs);
     fuse_sha3(plan.distinct, plan.jobs);
+    split_blake3(plan.distinct, plan.jobs);
 
     for (size_t d = 0; d < plan.distinct.size(); ++d) {
         Distinct& single = plan.distinct[d];
@@ -237,6 +314,10 @@ void make_plan(std::span<const DigestRequest> requests, Plan& plan) {
 }
 
 } // namespace digest_multi
+
+bool digest_multi_splits(DigestAlgorithm algorithm) {
+    return algorithm == DIGEST_BLAKE3;
+}
 
 std::vector<KernelOp> digest_multi_fused_ops(std::span<const DigestRequest> requests) {
     digest_multi::Plan plan;

@@ -2,7 +2,8 @@
 // from every piece. Digests of the same bytes that a fused routine computes together (SHA-224
 // with SHA-256, SHA-384 with SHA-512, two to four SHA-3 sizes, MD5 with SHA-1) are one job when
 // the CPU has that routine and it runs the group (kernel_fuses in digest/dispatch.h); the work
-// is spread over the workers by the routines' costs.
+// is spread over the workers by the routines' costs. BLAKE3, a tree whose whole subtrees hash
+// apart, is split over all the workers instead: each hashes every so many pieces.
 #pragma once
 
 #include "digest/dispatch.h"
@@ -31,6 +32,14 @@ class Job {
     virtual void finish(std::vector<std::string>& texts) = 0;
     // The fused operation this job runs, for tests and benchmarks; nullopt for a single digest.
     virtual std::optional<KernelOp> fused() const { return std::nullopt; }
+    // Whether the job is split over every worker by pieces rather than fed by one worker: each
+    // worker then hands it every piece through update_piece instead of update, and the job
+    // hashes its share of them.
+    virtual bool split() const { return false; }
+    // Piece number `piece` of the file (DIGEST_READ_CHUNK bytes, fewer only in the last one, which
+    // may be empty), as worker `worker` of `workers` sees it. Called from every worker at once.
+    virtual void update_piece(int64_t /*piece*/, const uint8_t* /*bytes*/, uint32_t /*length*/,
+                              uint32_t /*worker*/, uint32_t /*workers*/) {}
 
     const double cost; // nanoseconds per byte, for spreading the jobs over the workers
 };

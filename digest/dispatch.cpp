@@ -69,6 +69,26 @@ constexpr KernelRow KERNELS[] = {
     {KernelOp::KeccakAbsorb,   "bmi1",           CPU_BMI1,                                       1.89,    1.76,   {.keccak_absorb = keccak_absorb_bmi1}},
 #endif
 
+    // BLAKE3: the compression of one block (the last chunk of a message, the parent nodes, a
+    // message of one chunk), and many chunks side by side, which is nearly all of a long message.
+    // The AVX2 routine hands what is left over to the SSE4.1 one, so it needs its features too;
+    // the AVX-512 one has 256- and 128-bit forms of its own. A compression of one block in 128-bit rows (four G functions in step, then
+    // the diagonals) ran at 2.30 ns per byte against the portable 1.44 on the AMD CPU, whose
+    // scalar units run the four G functions side by side as well: there is no such row. Measured
+    // on the AMD CPU only so far, while the machine was busy: the Intel column repeats its
+    // figures.
+    {KernelOp::Blake3Compress, "portable",       0,                                              1.44,    1.44,   {.blake3_compress = blake3_compress_portable}},
+    {KernelOp::Blake3HashMany, "portable",       0,                                              1.60,    1.60,   {.blake3_hash_many = blake3_hash_many_portable}},
+#if ORVANE_KERNEL_BLAKE3_HASH_MANY_SSE41
+    {KernelOp::Blake3HashMany, "sse41",          BLAKE3_SSE41_FEATURES,                          0.88,    0.88,   {.blake3_hash_many = blake3_hash_many_sse41}},
+#endif
+#if ORVANE_KERNEL_BLAKE3_HASH_MANY_AVX2
+    {KernelOp::Blake3HashMany, "avx2",           BLAKE3_AVX2_FEATURES,                           0.44,    0.44,   {.blake3_hash_many = blake3_hash_many_avx2}},
+#endif
+#if ORVANE_KERNEL_BLAKE3_HASH_MANY_AVX512
+    {KernelOp::Blake3HashMany, "avx512",         BLAKE3_AVX512_FEATURES,                         0.145,   0.145,  {.blake3_hash_many = blake3_hash_many_avx512}},
+#endif
+
     // Fused rows. The portable ones run the portable singles in turn and cost their sum.
     {KernelOp::Md5Sha1Blocks,  "portable",       0,                                              2.80,    2.48,   {.md5sha1_blocks = md5sha1_blocks_portable}},
 #if ORVANE_KERNEL_MD5SHA1_SHANI
@@ -112,9 +132,9 @@ constexpr KernelRow KERNELS[] = {
 };
 // clang-format on
 
-constexpr const char* OP_NAMES[KERNEL_OP_COUNT] = {"crc32",    "md5",      "sha1",    "sha256",
-                                                   "sha512",   "keccak",   "md5sha1", "sha256x2",
-                                                   "sha512x2", "keccakx4", "keccakx2"};
+constexpr const char* OP_NAMES[KERNEL_OP_COUNT] = {
+    "crc32",   "md5",      "sha1",     "sha256",   "sha512",   "keccak",   "blake3compress",
+    "blake3many", "md5sha1", "sha256x2", "sha512x2", "keccakx4", "keccakx2"};
 
 // The portable row of each operation, found while the table is compiled.
 constexpr const KernelRow* portable_row(KernelOp op) {
@@ -171,6 +191,9 @@ bool digest_op(int32_t algorithm, int32_t bits, KernelOp* op, uint32_t* rate) {
         *op = KernelOp::KeccakAbsorb;
         *rate = sha3_rate(static_cast<uint32_t>(size));
         return true;
+    case DIGEST_BLAKE3:
+        *op = KernelOp::Blake3HashMany;
+        return true;
     default:
         return false;
     }
@@ -182,6 +205,7 @@ std::atomic<const KernelRow*> kernel_detail::chosen[KERNEL_OP_COUNT] = {
     portable_row(KernelOp::Crc32Update),    portable_row(KernelOp::Md5Blocks),
     portable_row(KernelOp::Sha1Blocks),     portable_row(KernelOp::Sha256Blocks),
     portable_row(KernelOp::Sha512Blocks),   portable_row(KernelOp::KeccakAbsorb),
+    portable_row(KernelOp::Blake3Compress), portable_row(KernelOp::Blake3HashMany),
     portable_row(KernelOp::Md5Sha1Blocks),  portable_row(KernelOp::Sha256x2Blocks),
     portable_row(KernelOp::Sha512x2Blocks), portable_row(KernelOp::KeccakX4Absorb),
     portable_row(KernelOp::KeccakX2Absorb),

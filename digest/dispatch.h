@@ -24,6 +24,8 @@ enum class KernelOp : uint8_t {
     Sha256Blocks, // SHA-224 and SHA-256
     Sha512Blocks, // SHA-384 and SHA-512
     KeccakAbsorb, // SHA3-224 to SHA3-512
+    Blake3Compress, // BLAKE3, one block
+    Blake3HashMany, // BLAKE3, many chunks or parent nodes side by side
     // Fused: several digests of the same bytes at once.
     Md5Sha1Blocks,  // MD5 with SHA-1
     Sha256x2Blocks, // SHA-224 with SHA-256
@@ -31,7 +33,7 @@ enum class KernelOp : uint8_t {
     KeccakX4Absorb, // up to four SHA-3 sizes
     KeccakX2Absorb, // two SHA-3 sizes
 };
-inline constexpr size_t KERNEL_OP_COUNT = 11;
+inline constexpr size_t KERNEL_OP_COUNT = 13;
 
 // Whether `op` computes several digests at once (the single routines come first).
 constexpr bool kernel_op_fused(KernelOp op) {
@@ -46,6 +48,8 @@ union KernelFn {
     Sha256BlocksFn sha256_blocks;
     Sha512BlocksFn sha512_blocks;
     KeccakAbsorbFn keccak_absorb;
+    Blake3CompressFn blake3_compress;
+    Blake3HashManyFn blake3_hash_many;
     Md5Sha1BlocksFn md5sha1_blocks;
     Sha256x2BlocksFn sha256x2_blocks;
     Sha512x2BlocksFn sha512x2_blocks;
@@ -111,6 +115,14 @@ template <> struct KernelOpFn<KernelOp::KeccakAbsorb> {
     using type = KeccakAbsorbFn;
     static constexpr type KernelFn::*member = &KernelFn::keccak_absorb;
 };
+template <> struct KernelOpFn<KernelOp::Blake3Compress> {
+    using type = Blake3CompressFn;
+    static constexpr type KernelFn::*member = &KernelFn::blake3_compress;
+};
+template <> struct KernelOpFn<KernelOp::Blake3HashMany> {
+    using type = Blake3HashManyFn;
+    static constexpr type KernelFn::*member = &KernelFn::blake3_hash_many;
+};
 template <> struct KernelOpFn<KernelOp::Md5Sha1Blocks> {
     using type = Md5Sha1BlocksFn;
     static constexpr type KernelFn::*member = &KernelFn::md5sha1_blocks;
@@ -148,7 +160,7 @@ struct KernelTable {
 inline constexpr KernelTable kernel_table{};
 
 // Lower-case name of an operation: "crc32", "md5", "sha1", "sha256", "sha512", "keccak",
-// "md5sha1", "sha256x2", "sha512x2", "keccakx4", "keccakx2".
+// "blake3compress", "blake3many", "md5sha1", "sha256x2", "sha512x2", "keccakx4", "keccakx2".
 const char* kernel_op_name(KernelOp op);
 
 // The row the chooser takes for `op` under `features`: the last of its rows whose features are

@@ -8,4 +8,5 @@ void register_all_digests() {
     register_sha1();
     register_sha2();
     register_sha3();
+    register_blake3();
 }

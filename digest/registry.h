@@ -1,5 +1,5 @@
 // The digest engine's one public header: algorithm identifiers, the plugin record and registry,
-// the five registration operations, digest_file, which turns a file (or a byte range of it)
+// the six registration operations, digest_file, which turns a file (or a byte range of it)
 // into lowercase hexadecimal text, and digest_file_multi, which makes several digests of a
 // whole file in one read over all cores.
 #pragma once
@@ -20,6 +20,7 @@ enum DigestAlgorithm : int32_t {
     DIGEST_SHA1 = 3,
     DIGEST_SHA2 = 4,
     DIGEST_SHA3 = 5,
+    DIGEST_BLAKE3 = 6,
 };
 
 inline constexpr int32_t DIGEST_REGISTRY_CAPACITY = 64;
@@ -114,8 +115,9 @@ using DigestProgress = std::function<void(int64_t done, int64_t total)>;
 
 // Every requested digest of the whole file at `path`, from one open and one read of it: one
 // reader fills a small ring of DIGEST_READ_CHUNK buffers that worker threads (at most one per
-// core) digest from, the requests spread over them by each routine's cost, so memory stays a
-// few pieces whatever the file's size. Repeated requests are computed once.
+// core) digest from, the requests spread over them by each routine's cost (a BLAKE3 request is
+// split over all of them instead, each hashing every so many pieces as whole subtrees), so
+// memory stays a few pieces whatever the file's size. Repeated requests are computed once.
 // `progress`, when given, is called on the calling thread: once with 0 before the first read,
 // then between pieces at most about 20 times a second, and once with (total, total) when every
 // digest is complete. Should it throw, the pass is abandoned and the exception passes on.
@@ -129,15 +131,21 @@ DigestMultiResult digest_file_multi(const std::filesystem::path& path,
                                     const DigestProgress& progress = {},
                                     const std::atomic<bool>* cancel = nullptr);
 
+// Whether digest_file_multi spreads one digest of `algorithm` over every core by itself (a tree
+// of independent subtrees: BLAKE3), so that a single such request is worth its workers; the
+// others go over the cores only as several digests side by side.
+bool digest_multi_splits(DigestAlgorithm algorithm);
+
 // Each registers its algorithm and returns 1, also when the registry refused it.
 int register_crc32();
 int register_md5();
 int register_sha1();
 int register_sha2();
 int register_sha3();
+int register_blake3();
 
-// Registers all five algorithms in the order that makes CRC-32 the registry's first entry:
-// CRC-32, MD5, SHA-1, SHA-2, SHA-3. The program, the tests, the benchmarks and the fuzz target
+// Registers all six algorithms in the order that makes CRC-32 the registry's first entry:
+// CRC-32, MD5, SHA-1, SHA-2, SHA-3, BLAKE3. The program, the tests, the benchmarks and the fuzz target
 // all start the engine through this one routine. Calling it again only re-chooses the block
 // routines for what the CPU features now allow.
 void register_all_digests();

@@ -50,3 +50,36 @@ inline constexpr uint64_t KECCAK_ROUND_CONSTANTS[24] = {
     0x8000000000008002, 0x8000000000000080, 0x000000000000800a, 0x800000008000000a,
     0x8000000080008081, 0x8000000000008080, 0x0000000080000001, 0x8000000080008008,
 };
+
+// BLAKE3: the initial chaining value (SHA-256's), the domain flags of a compression, and the
+// message word order of each of the seven rounds: round 0 takes the words in order, each later
+// round permutes the previous round's order by BLAKE3_MESSAGE_PERMUTATION.
+alignas(32) inline constexpr uint32_t BLAKE3_IV[8] = {
+    0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+};
+inline constexpr uint8_t BLAKE3_CHUNK_START = 1;
+inline constexpr uint8_t BLAKE3_CHUNK_END = 2;
+inline constexpr uint8_t BLAKE3_PARENT = 4;
+inline constexpr uint8_t BLAKE3_ROOT = 8;
+inline constexpr uint32_t BLAKE3_BLOCK_LEN = 64;
+inline constexpr uint32_t BLAKE3_CHUNK_LEN = 1024;
+inline constexpr uint32_t BLAKE3_ROUNDS = 7;
+inline constexpr uint8_t BLAKE3_MESSAGE_PERMUTATION[16] = {2, 6,  3,  10, 7, 0,  4,  13,
+                                                           1, 11, 12, 5,  9, 14, 15, 8};
+
+struct Blake3Schedule {
+    uint8_t words[BLAKE3_ROUNDS][16];
+};
+consteval Blake3Schedule blake3_make_schedule() {
+    Blake3Schedule schedule{};
+    for (uint8_t i = 0; i < 16; ++i)
+        schedule.words[0][i] = i;
+    for (uint32_t r = 1; r < BLAKE3_ROUNDS; ++r) {
+        for (uint32_t i = 0; i < 16; ++i)
+            schedule.words[r][i] = schedule.words[r - 1][BLAKE3_MESSAGE_PERMUTATION[i]];
+    }
+    return schedule;
+}
+inline constexpr Blake3Schedule BLAKE3_SCHEDULE = blake3_make_schedule();
+static_assert(BLAKE3_SCHEDULE.words[2][0] == 3 && BLAKE3_SCHEDULE.words[6][15] == 13,
+              "the rounds' word order as BLAKE3 publishes it");

@@ -67,8 +67,8 @@ QObject* EnterPressesButtons() {
 // its own text colour, white under a dark scheme, onto the light fixed ground. Black reads on
 // every background the table fixes; labels draw their text in WindowText, editors in Text.
 void FixLegibleText(QPalette& palette) {
-    palette.setColor(QPalette::WindowText, Qt::black);
-    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::WindowText, Rgb(TEXT_ON_FIXED_BACKGROUND));
+    palette.setColor(QPalette::Text, Rgb(TEXT_ON_FIXED_BACKGROUND));
 }
 
 // Only copies are taken: a drop that cannot be a copy is refused.
@@ -300,10 +300,15 @@ QWidget* CreateWidget(const WidgetRow& row, QWidget* page) {
         // and refused whole when too long.
         field->setMaxLength(std::numeric_limits<int>::max());
         if (!(row.style & ReadOnly)) {
-            // The user's edits only: what the program writes it already knows.
+            // Every change but the program's own writes is an edit, whatever its route: a screen
+            // reader or automation tool sets the text through the accessibility interface,
+            // which raises textChanged alone, and the program must not go on holding the old
+            // text beside the new one.
             const WidgetId id = row.id;
-            QObject::connect(field, &QLineEdit::textEdited,
-                             [id] { DispatchWidgetEvent(id, WidgetEventType::TextEdited); });
+            QObject::connect(field, &QLineEdit::textChanged, [id, field] {
+                if (!field->settingByProgram())
+                    DispatchWidgetEvent(id, WidgetEventType::TextEdited);
+            });
             field->setRefusedHandler(
                 [id] { DispatchWidgetEvent(id, WidgetEventType::TextRefused); });
         }

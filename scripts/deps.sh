@@ -28,11 +28,11 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 # What the Debian package needs: dpkg-shlibdeps to derive its dependencies, and `file`, which
 # CPack uses to find the programs to run it on.
 PACKAGE_PACKAGES=(dpkg-dev file)
-# What the tests and benchmarks add: GoogleTest, Google Benchmark, OpenSSL and zlib as reference
-# oracles, an X server with a window manager and X tools for the end-to-end tests, the validators
-# of the desktop entry and the AppStream metadata, clang-format for the layout test, and the
-# packaging tools with Debian's package checker lintian for the package test.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev xvfb openbox xdotool
+# What the tests and benchmarks add: GoogleTest, Google Benchmark, OpenSSL, zlib and b3sum (for
+# BLAKE3) as reference oracles, an X server with a window manager and X tools for the end-to-end
+# tests, the validators of the desktop entry and the AppStream metadata, clang-format for the
+# layout test, and the packaging tools with Debian's package checker lintian for the package test.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev libssl-dev b3sum xvfb openbox xdotool
                imagemagick xclip x11-utils desktop-file-utils appstream clang-format lintian
                "${PACKAGE_PACKAGES[@]}")
 # What the Windows build adds (scripts/test-windows): MinGW-w64's -posix compilers (their C++

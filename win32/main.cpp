@@ -1,7 +1,10 @@
 // The Windows program's entry: the command line as Windows gives it, in UTF-16.
+#include <algorithm>
 #include <cstdio>
+#include <io.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -10,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "app/text_output.h"
 #include "win32/startup.h"
 
 namespace {
@@ -54,6 +58,33 @@ void PrintToTheParentConsole() {
     reopen(STD_ERROR_HANDLE, stderr);
 }
 
+// A console shows the bytes written to it in its own code page (an OEM one, as a rule), where
+// UTF-8 names such as "Grüße" come out garbled: it is given UTF-16 through WriteConsoleW. A
+// stream redirected to a file or a pipe keeps the UTF-8 bytes.
+bool WriteToConsole(std::FILE* stream, std::string_view utf8) {
+    const int descriptor = _fileno(stream);
+    const auto handle = descriptor >= 0 ? HANDLE(_get_osfhandle(descriptor)) : INVALID_HANDLE_VALUE;
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr || !GetConsoleMode(handle, &mode)) {
+        return false;
+    }
+    std::fflush(stream); // what went before, through the bytes' path, comes first
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(std::size_t(std::max(length, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    // In pieces: a console takes a bounded amount at once.
+    constexpr std::size_t PIECE = 8192;
+    for (std::size_t at = 0; at < wide.size();) {
+        DWORD written = 0;
+        const auto count = DWORD(std::min(PIECE, wide.size() - at));
+        if (!WriteConsoleW(handle, wide.data() + at, count, &written, nullptr) || written == 0) {
+            return true; // the console is gone; the bytes would go nowhere either
+        }
+        at += written;
+    }
+    return true;
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -71,6 +102,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const CommandLine command = ParseCommandLine(int(argv.size()), argv.data(), ExistsUtf8);
     if (command.action != CommandLineAction::Run) {
         PrintToTheParentConsole();
+        SetStreamWriter(WriteToConsole);
     }
     if (const std::optional<int> status = RunWithoutWindow(command)) {
         LocalFree(arguments);
@@ -79,6 +111,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const bool has_file = command.file_index > 0 && command.file_index < count;
     const std::filesystem::path file =
         has_file ? std::filesystem::path(arguments[command.file_index]) : std::filesystem::path();
+    // Send To with several files names each; the first is taken as Windows gave it.
+    std::vector<std::filesystem::path> more;
+    for (std::size_t i = 1; has_file && i < command.files.size(); ++i) {
+        more.emplace_back(std::u8string(command.files[i].begin(), command.files[i].end()));
+    }
     LocalFree(arguments);
-    return RunApplication(file, has_file);
+    return RunApplication(file, has_file, more);
 }

@@ -4,17 +4,23 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <uxtheme.h>
 
 #include "app/dispatch.h"
 #include "app/layout_scale.h"
 #include "app/main_window_table.h"
 #include "app/reading_order.h"
+#include "app/status_text.h"
 #include "app/texts.h"
 #include "ui/widget_ops.h"
 #include "ui/win32/line_field.h"
@@ -89,6 +95,15 @@ const WidgetRow* RowOf(WidgetId id) {
     return nullptr;
 }
 
+COLORREF RgbOf(int colour) {
+    return RGB((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff);
+}
+
+Colour ColourOf(int colour) {
+    return {std::uint8_t((colour >> 16) & 0xff), std::uint8_t((colour >> 8) & 0xff),
+            std::uint8_t(colour & 0xff)};
+}
+
 // ---- Pages and their controls ------------------------------------------------------------------
 
 LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -103,6 +118,13 @@ LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
     case WM_CTLCOLORBTN:
         if (HBRUSH brush = ControlColours(HWND(lparam), HDC(wparam))) {
             return LRESULT(brush);
+        }
+        // A group box's caption is drawn in whatever the answer leaves in the device context:
+        // the scheme's text on its dialog ground, said outright.
+        if (message == WM_CTLCOLORSTATIC && KindOf(HWND(lparam)) == ControlKind::GroupBox) {
+            SetTextColor(HDC(wparam), GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(HDC(wparam), GetSysColor(COLOR_BTNFACE));
+            return LRESULT(GetSysColorBrush(COLOR_BTNFACE));
         }
         break;
     case WM_NOTIFY:
@@ -123,14 +145,62 @@ void InsertDroppedText(WidgetId id, const DropData& drop) {
     DispatchWidgetDrop(id, drop);
 }
 
+// An area's colours: a background the table fixes with a text that reads on it; else, and
+// always under high contrast, the system's colours.
+void ColourTextArea(HWND area, const WidgetRow& row) {
+    const bool fixed = row.background != NO_COLOUR && !HighContrast();
+    SendMessageW(area, EM_SETBKGNDCOLOR, fixed ? 0 : 1, LPARAM(fixed ? RgbOf(row.background) : 0));
+    CHARFORMAT2W format = {};
+    format.cbSize = sizeof(format);
+    format.dwMask = CFM_COLOR;
+    if (fixed) {
+        format.crTextColor =
+            RgbOf(row.text_colour != NO_COLOUR ? row.text_colour : TEXT_ON_FIXED_BACKGROUND);
+    } else {
+        format.dwEffects = CFE_AUTOCOLOR;
+    }
+    SendMessageW(area, EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&format));
+    SendMessageW(area, EM_SETCHARFORMAT, SCF_ALL, LPARAM(&format));
+}
+
+// The user's colour scheme, or high contrast, changed: the areas take their colours anew (the
+// labels ask at every paint) and everything is drawn again.
+void FollowColourScheme() {
+    // Under high contrast or a dark scheme the visual style goes (a light theme would draw its
+    // light grounds under the scheme's light text), and comes back with a light scheme.
+    const bool plain = PlainSchemeColours();
+    const wchar_t* style = plain ? L"" : nullptr;
+    // Both: Wine's buttons open their style anew whatever the window's own asks.
+    SetThemeAppProperties(plain
+                              ? STAP_ALLOW_NONCLIENT
+                              : STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT);
+    for (HWND bar : {g_toolbar, g_status, g_panel, g_progress}) {
+        if (bar != nullptr) {
+            SetWindowTheme(bar, style, style);
+        }
+    }
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        HWND control = WidgetById(row.id);
+        if (control == nullptr) {
+            continue;
+        }
+        if (row.kind != WidgetKind::Image) {
+            SetWindowTheme(control, style, style);
+        }
+        if (row.kind == WidgetKind::TextArea) {
+            ColourTextArea(control, row);
+        }
+    }
+    RedrawWindow(g_window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 void SetUpTextArea(HWND area, const WidgetRow& row) {
     SendMessageW(area, EM_SETTEXTMODE, TM_PLAINTEXT | TM_MULTILEVELUNDO | TM_MULTICODEPAGE, 0);
     SendMessageW(area, EM_EXLIMITTEXT, 0, LPARAM(0x7FFFFFFE));
     // Word wrap at the area's width, or none at all.
     SendMessageW(area, EM_SETTARGETDEVICE, 0, (row.style & WordWrap) != 0 ? 0 : 1);
-    if (row.background != NO_COLOUR) {
-        SendMessageW(area, EM_SETBKGNDCOLOR, 0, LPARAM(ToColorRef(ColourOfRgb(row.background))));
-    }
+    ColourTextArea(area, row);
     // A rich-text control may take drops itself; here only the drop target does, and every other
     // area leaves drops to the window.
     RevokeDragDrop(area);
@@ -138,6 +208,37 @@ void SetUpTextArea(HWND area, const WidgetRow& row) {
         const WidgetId id = row.id;
         RegisterDropTarget(area, [id](const DropData& drop) { InsertDroppedText(id, drop); });
     }
+}
+
+// A group box's caption in the scheme's colours while the visual style is off: Wine's group box
+// then draws it in a shadow colour of the frame, which a dark scheme makes black on its dark
+// ground. The caption is drawn again over the box's own, on the dialog ground.
+LRESULT CALLBACK GroupCaptionProc(HWND box, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                  DWORD_PTR) {
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(box, GroupCaptionProc, id);
+    }
+    if (message != WM_PAINT || !PlainSchemeColours()) {
+        return DefSubclassProc(box, message, wparam, lparam);
+    }
+    const LRESULT painted = DefSubclassProc(box, message, wparam, lparam);
+    wchar_t text[256] = {};
+    const int length = GetWindowTextW(box, text, int(std::size(text)));
+    if (length > 0) {
+        HDC dc = GetDC(box);
+        HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(box, WM_GETFONT, 0, 0)));
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, text, length, &extent);
+        const int edge = GetSystemMetrics(SM_CXEDGE);
+        const RECT ground = {edge, 0, 6 * edge + extent.cx + 6 * edge, extent.cy};
+        FillRect(dc, &ground, GetSysColorBrush(COLOR_BTNFACE));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 4 * edge, 0, text, length);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+    }
+    return painted;
 }
 
 HWND CreateControl(const WidgetRow& row, HWND page) {
@@ -201,6 +302,9 @@ HWND CreateControl(const WidgetRow& row, HWND page) {
             WeighFieldInput(control,
                             [id] { DispatchWidgetEvent(id, WidgetEventType::TextRefused); });
         }
+    }
+    if (row.kind == WidgetKind::GroupBox) {
+        SetWindowSubclass(control, GroupCaptionProc, 1, 0);
     }
     if (row.kind == WidgetKind::DropDown) {
         for (const char* entry : ALGORITHM_ENTRIES) {
@@ -276,21 +380,64 @@ bool IsToolCommand(CommandId item) {
                        [item](const ToolRow& tool) { return tool.item == item; });
 }
 
-// "Ctrl+N" as a Win32 accelerator; false for a key this form does not cover.
-bool ParseKey(const char* key, ACCEL* accel) {
-    std::string text = key;
+// A key of the tables' portable form ("Ctrl+N", "Ctrl+Shift+S", "Ctrl+PgDown", "Ctrl+Tab") as a
+// Win32 accelerator; false for a key this form does not cover.
+bool ParseKey(std::string_view key, ACCEL* accel) {
     BYTE flags = FVIRTKEY;
-    const std::string ctrl = "Ctrl+";
-    if (text.rfind(ctrl, 0) == 0) {
-        flags |= FCONTROL;
-        text = text.substr(ctrl.size());
+    constexpr std::pair<std::string_view, BYTE> MODIFIERS[] = {
+        {"Ctrl+", FCONTROL}, {"Shift+", FSHIFT}, {"Alt+", FALT}};
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& [name, flag] : MODIFIERS) {
+            if (key.size() > name.size() && key.substr(0, name.size()) == name) {
+                flags |= flag;
+                key.remove_prefix(name.size());
+                found = true;
+            }
+        }
     }
-    if (text.size() != 1 || !std::isalnum(static_cast<unsigned char>(text[0]))) {
+    constexpr std::pair<std::string_view, WORD> NAMED[] = {
+        {"PgUp", VK_PRIOR}, {"PgDown", VK_NEXT}, {"PgDn", VK_NEXT},  {"Tab", VK_TAB},
+        {"Home", VK_HOME},  {"End", VK_END},     {"Del", VK_DELETE}, {"Ins", VK_INSERT}};
+    WORD code = 0;
+    for (const auto& [name, vk] : NAMED) {
+        if (key == name) {
+            code = vk;
+        }
+    }
+    if (code == 0 && key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
+        code = WORD(std::toupper(static_cast<unsigned char>(key[0])));
+    }
+    if (code == 0 && key.size() >= 2 && key.size() <= 3 && key[0] == 'F') {
+        const int number = std::atoi(std::string(key.substr(1)).c_str());
+        if (number >= 1 && number <= 24) {
+            code = WORD(VK_F1 + number - 1);
+        }
+    }
+    if (code == 0) {
         return false;
     }
     accel->fVirt = flags;
-    accel->key = WORD(std::toupper(static_cast<unsigned char>(text[0])));
+    accel->key = code;
     return true;
+}
+
+// Turns PanelMain's page by `step`, round the ends, as a click on the tab would. The focus, when
+// it was on the page that goes, goes to the tabs.
+void TurnPage(int step) {
+    const int count = int(SendMessageW(g_panel, TCM_GETITEMCOUNT, 0, 0));
+    if (count <= 0) {
+        return;
+    }
+    const int current = int(SendMessageW(g_panel, TCM_GETCURSEL, 0, 0));
+    const int next = ((current + step) % count + count) % count;
+    SendMessageW(g_panel, TCM_SETCURSEL, WPARAM(next), 0);
+    ShowPage(next);
+    HWND focus = GetFocus();
+    if (focus == nullptr || !IsWindowVisible(focus)) {
+        SetFocus(g_panel);
+    }
+    DispatchWidgetEvent(PanelMain, WidgetEventType::TabChanged);
 }
 
 void BuildMenus() {
@@ -314,6 +461,13 @@ void BuildMenus() {
         ACCEL accel = {};
         if (row.key != nullptr && ParseKey(row.key, &accel)) {
             accel.cmd = WORD(COMMAND_CONTROL_BASE + row.item);
+            accelerators.push_back(accel);
+        }
+    }
+    for (std::size_t i = 0; i < std::size(TAB_KEYS); ++i) {
+        ACCEL accel = {};
+        if (ParseKey(TAB_KEYS[i].key, &accel)) {
+            accel.cmd = WORD(TAB_KEY_COMMAND_BASE + i);
             accelerators.push_back(accel);
         }
     }
@@ -390,6 +544,11 @@ void BuildStatusBar() {
     SendMessageW(g_progress, PBM_SETPOS, 0, 0);
     RegisterStatusBar(g_status);
     RegisterStatusProgress(g_progress);
+    // A long text loses the middle of its path, not its verdict or notes; its whole is the tooltip.
+    SetStatusShorten([](const std::u16string& full, int width,
+                        const std::function<int(std::u16string_view)>& measure) {
+        return StatusDisplayText(full, width, measure);
+    });
 }
 
 // The status bar divides its width anew: the progress field keeps its width, the message takes
@@ -407,6 +566,7 @@ void FitBars() {
     const int progress = g_scale.X(PROGRESS_WIDTH);
     int parts[2] = {std::max(0, int(client.right) - progress), -1};
     SendMessageW(g_status, SB_SETPARTS, 2, LPARAM(parts));
+    FitStatusText();
     RECT field;
     SendMessageW(g_status, SB_GETRECT, 1, LPARAM(&field));
     const int grip = IsZoomed(g_window) ? 0 : GetSystemMetrics(SM_CXVSCROLL);
@@ -463,6 +623,11 @@ void OnCommand(WPARAM wparam, LPARAM lparam) {
         DispatchCancel(); // Esc
         return;
     }
+    if (lparam == 0 && id >= TAB_KEY_COMMAND_BASE &&
+        id < TAB_KEY_COMMAND_BASE + int(std::size(TAB_KEYS))) {
+        TurnPage(TAB_KEYS[id - TAB_KEY_COMMAND_BASE].step);
+        return;
+    }
     const int item = id - COMMAND_CONTROL_BASE;
     if (item < 0 || item >= COMMAND_COUNT) {
         return;
@@ -489,6 +654,11 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     case WM_COMMAND:
         OnCommand(wparam, lparam);
         return 0;
+    case WM_DRAWITEM:
+        if (DrawStatusField(*reinterpret_cast<const DRAWITEMSTRUCT*>(lparam))) {
+            return TRUE;
+        }
+        break;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lparam);
         if (header->hwndFrom == g_panel && header->code == TCN_SELCHANGE) {
@@ -533,6 +703,23 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
             FitToFont(g_dpi, std::nullopt);
         }
         return 0;
+    // The common controls take a new colour scheme from their top-level window.
+    case WM_SYSCOLORCHANGE:
+        for (HWND bar : {g_toolbar, g_status, g_panel, g_progress}) {
+            if (bar != nullptr) {
+                SendMessageW(bar, message, wparam, lparam);
+            }
+        }
+        FollowColourScheme();
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (wparam == SPI_SETHIGHCONTRAST) {
+            FollowColourScheme();
+        }
+        break;
+    case WM_THEMECHANGED:
+        FollowColourScheme();
+        break;
     case WM_CLOSE:
         DispatchClose(WindowMain);
         return 0;
@@ -595,7 +782,8 @@ void RegisterClasses() {
     main_class.lpfnWndProc = MainProc;
     main_class.hInstance = instance;
     main_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    main_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    // The colour's index, not its brush: the ground follows a change of scheme.
+    main_class.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
     main_class.lpszClassName = MAIN_CLASS;
     main_class.hIcon = ProgramIcon(GetSystemMetrics(SM_CXICON));
     main_class.hIconSm = ProgramIcon(GetSystemMetrics(SM_CXSMICON));
@@ -605,7 +793,7 @@ void RegisterClasses() {
     page_class.lpfnWndProc = PageProc;
     page_class.hInstance = instance;
     page_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    page_class.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    page_class.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
     page_class.lpszClassName = PAGE_CLASS;
     RegisterClassW(&page_class);
 
@@ -770,11 +958,13 @@ void SetupMainWindow() {
     for (const WidgetRow& row : MAIN_WIDGETS) {
         HWND control = CreateControl(row, g_pages[row.tab]);
         RegisterWidget(row.id, control);
-        if (row.text_colour != NO_COLOUR) {
-            SetWidgetTextColour(row.id, ColourOfRgb(row.text_colour));
-        }
-        if (row.background != NO_COLOUR && row.kind == WidgetKind::Label) {
-            SetWidgetBackground(row.id, ColourOfRgb(row.background));
+        if (row.kind == WidgetKind::Label && row.background != NO_COLOUR) {
+            SetWidgetBackground(row.id, ColourOf(row.background));
+            SetWidgetTextColour(row.id,
+                                ColourOf(row.text_colour != NO_COLOUR ? row.text_colour
+                                                                      : TEXT_ON_FIXED_BACKGROUND));
+        } else if (row.text_colour != NO_COLOUR) {
+            SetWidgetTextColour(row.id, ColourOf(row.text_colour));
         }
     }
     for (const WidgetRow& row : MAIN_WIDGETS) {
@@ -794,6 +984,9 @@ void SetupMainWindow() {
     }
     BuildToolbar();
     FitBars();
+    if (PlainSchemeColours()) {
+        FollowColourScheme();
+    }
     // Drops anywhere over the window go to its handler; the one drop-target editor keeps its own.
     RegisterDropTarget(g_window, [](const DropData& drop) { DispatchWindowDrop(drop); });
     SetWindowTextW(g_window, ToWide(MainWindowTitle()).c_str());
@@ -864,6 +1057,7 @@ void DestroyMainWindow() {
         RegisterWidget(row.id, nullptr);
     }
     RegisterWidget(PanelMain, nullptr);
+    CloseStatusTip();
     RegisterStatusBar(nullptr);
     RegisterStatusProgress(nullptr);
     RegisterMainWindow(nullptr);

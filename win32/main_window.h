@@ -10,6 +10,8 @@
 // Control ids of the widgets and the command ids of menu items, toolbar buttons and shortcuts.
 inline constexpr int WIDGET_CONTROL_BASE = 1000;
 inline constexpr int COMMAND_CONTROL_BASE = 100;
+// The commands of the keys that turn the pages (TAB_KEYS), one per key in the table's order.
+inline constexpr int TAB_KEY_COMMAND_BASE = 900;
 
 // The screen's resolution the window's fonts and pictures are made for; the scale of the tables'
 // places and sizes at the average character of its default font, never below the resolution's

@@ -33,8 +33,9 @@ namespace {
 // Tab in a text area: an editable one takes Tab as text and leaves Shift+Tab to move the focus
 // on; a read-only one moves the focus either way. Returns true when the focus was moved.
 bool MoveFocusFromTextArea(const MSG& message, HWND root) {
+    // Ctrl+Tab and Ctrl+Shift+Tab turn the pages (the window's shortcuts).
     if (message.message != WM_KEYDOWN || message.wParam != VK_TAB || root == nullptr ||
-        KindOf(message.hwnd) != ControlKind::TextArea) {
+        KindOf(message.hwnd) != ControlKind::TextArea || GetKeyState(VK_CONTROL) < 0) {
         return false;
     }
     const bool back = GetKeyState(VK_SHIFT) < 0;
@@ -68,7 +69,8 @@ void HandleMessage(MSG& message) {
     DispatchMessageW(&message);
 }
 
-void StartProgram(const std::filesystem::path& file, bool has_file) {
+void StartProgram(const std::filesystem::path& file, bool has_file,
+                  const std::vector<std::filesystem::path>& more) {
     OleInitialize(nullptr); // drag and drop, the clipboard and the image decoder
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_BAR_CLASSES |
                                                            ICC_TAB_CLASSES | ICC_PROGRESS_CLASS |
@@ -90,14 +92,17 @@ void StartProgram(const std::filesystem::path& file, bool has_file) {
     PrepareProgram();
     SetupMainWindow();
     if (has_file) {
-        RunStartupFile(file);
+        std::vector<std::filesystem::path> files{file};
+        files.insert(files.end(), more.begin(), more.end());
+        RunStartupFiles(files);
     }
     // The first size change of the window is handled once the loop runs, as every later one.
     PostSizeEvent();
 }
 
-int RunApplication(const std::filesystem::path& file, bool has_file) {
-    StartProgram(file, has_file);
+int RunApplication(const std::filesystem::path& file, bool has_file,
+                   const std::vector<std::filesystem::path>& more) {
+    StartProgram(file, has_file, more);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         HandleMessage(message);

@@ -199,8 +199,9 @@ DigestMultiResult DigestHere(Run& run, const DigestIoFile& file,
     return result;
 }
 
-DigestMultiResult DigestLarge(Run& run, const BatchItem& item) {
-    Tokens held(run, static_cast<unsigned>(item.requests.size()));
+// `cores`: as many as the file's digests spread over, every one for a digest that splits.
+DigestMultiResult DigestLarge(Run& run, const BatchItem& item, unsigned cores) {
+    Tokens held(run, cores);
     if (run.cancelled())
         return Failed(DIGEST_CANCELLED, 0, item.requests.size());
     int64_t reported = 0;
@@ -222,9 +223,15 @@ DigestMultiResult DigestItem(Run& run, const BatchItem& item, std::vector<uint8_
     // The size that decides how many is looked up without opening.
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(item.path, sizeError);
-    const bool several = item.requests.size() > 1;
+    // A digest the engine splits over the cores by itself (BLAKE3's tree) takes them all.
+    const bool splits =
+        std::any_of(item.requests.begin(), item.requests.end(), [](const DigestRequest& request) {
+            return digest_multi_splits(request.algorithm);
+        });
+    const bool several = item.requests.size() > 1 || splits;
+    const unsigned cores = splits ? run.cores : static_cast<unsigned>(item.requests.size());
     if (several && !sizeError && static_cast<int64_t>(size) >= BATCH_LARGE_FILE)
-        return DigestLarge(run, item);
+        return DigestLarge(run, item, cores);
     std::optional<Tokens> one(std::in_place, run, 1);
     if (run.cancelled())
         return Failed(DIGEST_CANCELLED, 0, item.requests.size());
@@ -233,7 +240,8 @@ DigestMultiResult DigestItem(Run& run, const BatchItem& item, std::vector<uint8_
     if (!digest_io_open(item.path, &file, &error))
         return OpenFailed(error, item.requests.size());
     if (file.size < BATCH_LARGE_FILE || !several) {
-        // One digest cannot be spread over cores, and a small file is not worth a crew.
+        // One digest (but a split one) cannot be spread over cores, and a small file is not
+        // worth a crew.
         DigestMultiResult result = DigestHere(run, file, item.requests, buffer);
         digest_io_close(file);
         return result;
@@ -241,7 +249,7 @@ DigestMultiResult DigestItem(Run& run, const BatchItem& item, std::vector<uint8_
     // Grown since it was looked at, or a block device, whose length only an open tells.
     digest_io_close(file);
     one.reset();
-    return DigestLarge(run, item);
+    return DigestLarge(run, item, cores);
 }
 
 void Work(Run& run) {

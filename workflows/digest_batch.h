@@ -1,7 +1,8 @@
 // Digests of many files in one run, for checking and writing sums files: the files are taken in
 // order by one worker per core; a small file is read and digested by its worker alone, and a
-// large one with several digests goes through digest_file_multi, which spreads them over the
-// cores. Memory stays a few read buffers per core whatever the count of files.
+// large one with several digests (or BLAKE3, whose tree splits) goes through digest_file_multi,
+// which spreads them over the cores. Memory stays a few read buffers per core whatever the
+// count of files.
 #pragma once
 
 #include <atomic>
@@ -43,5 +44,6 @@ void DigestBatch(std::span<const BatchItem> items, const BatchDone& done,
                  const BatchProgressReport& progress = {},
                  const std::atomic<bool>* cancel = nullptr, unsigned workers = 0);
 
-// Files at least this long with more than one digest wanted go through digest_file_multi.
+// Files at least this long with more than one digest wanted, or a digest the engine splits over
+// the cores by itself (BLAKE3), go through digest_file_multi.
 inline constexpr int64_t BATCH_LARGE_FILE = 4 * int64_t(DIGEST_READ_CHUNK);

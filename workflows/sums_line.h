@@ -110,3 +110,7 @@ std::string SumsFileNameOf(const VerifyAttempt& attempt);
 // bytes in another encoding under Windows, and name another file.)
 std::filesystem::path PathOfUtf8(std::string_view name);
 std::string Utf8OfPath(const std::filesystem::path& path);
+// A path as a sums file names it: UTF-8 with "/" between folder names on every system, as the
+// sums files exchanged between systems have them (a backslash would be written escaped, and read
+// elsewhere as part of one name). Read back on Windows, "/" and a backslash both separate.
+std::string SumsNameOfPath(const std::filesystem::path& path);

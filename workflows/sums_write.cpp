@@ -22,7 +22,7 @@ std::filesystem::path Absolute(const std::filesystem::path& path) {
 std::string NameOf(const std::filesystem::path& file, const std::filesystem::path& folder) {
     const std::filesystem::path relative = file.lexically_relative(
         folder.has_filename() || !folder.has_relative_path() ? folder : folder.parent_path());
-    return Utf8OfPath(relative.empty() ? file : relative);
+    return SumsNameOfPath(relative.empty() ? file : relative);
 }
 
 // A file being written that the walk may meet under another path: a link to it, or a way

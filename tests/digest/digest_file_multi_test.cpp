@@ -36,12 +36,15 @@ void write_file(const std::filesystem::path& path, const Bytes& bytes) {
     write_bytes(path, bytes);
 }
 
-// Every digest, repeated ones, an unregistered identifier, unsupported bits and -1.
+// Every digest, repeated ones, an unregistered identifier, unsupported bits and -1. BLAKE3 twice
+// under two names: the first split over the workers, the second fed whole by one.
 std::vector<DigestRequest> mixed_requests() {
     std::vector<DigestRequest> requests;
     for (const DigestCase& digest : ALL_DIGESTS) {
         requests.push_back({digest.algorithm, digest.bits});
     }
+    requests.insert(requests.begin() + 1, {DIGEST_BLAKE3, 0});
+    requests.push_back({DIGEST_BLAKE3, 256});
     requests.insert(requests.begin() + 3, {{static_cast<DigestAlgorithm>(9), 0},
                                            {DIGEST_SHA2, 100},
                                            {DIGEST_SHA3, 0},
@@ -108,6 +111,24 @@ TEST_P(DigestFileMultiTier, SameTextsAsDigestFile) {
                 EXPECT_EQ(!want.empty(), exists) << request.algorithm << "/" << request.bits;
             }
         }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// BLAKE3 alone is split over every core by pieces, which reach the tree out of order: sizes
+// that end on a whole piece (an empty last piece ends the file), within one, and many pieces.
+TEST_P(DigestFileMultiTier, Blake3SplitOverTheWorkers) {
+    const auto dir = make_temp_dir();
+    const auto path = dir / "file";
+    const std::vector<DigestRequest> blake3 = {{DIGEST_BLAKE3, 0}};
+    for (const int64_t size : {int64_t{0}, int64_t{1024}, int64_t{2048}, PIECE, PIECE + 1024,
+                               2 * PIECE, 9 * PIECE + 3333}) {
+        write_file(path, random_bytes(static_cast<size_t>(size), static_cast<uint64_t>(size) + 5));
+        const DigestMultiResult result = digest_file_multi(path, blake3);
+        EXPECT_EQ(result.outcome, DIGEST_DONE) << size << " bytes";
+        ASSERT_EQ(result.digests.size(), 1u);
+        EXPECT_EQ(result.digests[0], digest_file(path, DIGEST_BLAKE3)) << size << " bytes";
+        EXPECT_EQ(result.digests[0].size(), 64u) << size << " bytes";
     }
     std::filesystem::remove_all(dir);
 }

@@ -158,8 +158,8 @@ TEST_F(DigestFileTest, FullRegistryRefusesFurtherClaims) {
             ++granted;
         }
     }
-    // five standard algorithms were registered before
-    EXPECT_EQ(granted, DIGEST_REGISTRY_CAPACITY - 5);
+    // six standard algorithms were registered before
+    EXPECT_EQ(granted, DIGEST_REGISTRY_CAPACITY - 6);
     EXPECT_NE(digest_lookup(1000), nullptr);
     EXPECT_EQ(digest_lookup(1000 + DIGEST_REGISTRY_CAPACITY), nullptr);
 

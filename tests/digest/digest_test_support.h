@@ -121,7 +121,7 @@ std::vector<CpuTier> cpu_tiers();
 void PrintTo(const CpuTier& tier, std::ostream* out);
 
 // Runs each test with the kernels the tier allows: skips a tier the CPU lacks, re-registers
-// the five algorithms under the tier's limit and prints the kernels chosen; afterwards lifts
+// every algorithm under the tier's limit and prints the kernels chosen; afterwards lifts
 // the limit again.
 class TierTest : public ::testing::TestWithParam<CpuTier> {
   protected:

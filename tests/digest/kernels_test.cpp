@@ -4,7 +4,7 @@
 // table tail) and every start alignment; the block routines over several blocks per call from
 // an arbitrary chaining state (the two-block schedule of SHA-512 must carry the state across
 // pairs and an odd last block; Keccak must absorb exactly `rate` bytes per block at each of the
-// four rates). A row the CPU cannot run is skipped with a message. Then the chooser: each row
+// four rates); BLAKE3's many-inputs routines at every count of inputs. A row the CPU cannot run is skipped with a message. Then the chooser: each row
 // is reachable, and the costs it reports per digest are measured and ordered.
 #include "digest/dispatch.h"
 #include "digest_test_support.h"
@@ -154,6 +154,39 @@ void check_keccak(const KernelRow& row) {
     }
 }
 
+// BLAKE3's many inputs: every count through the widest lanes and their leftovers, chunks and
+// parent nodes, counters that carry into their high word within one call, with and without
+// the counter stepping; the inputs at odd addresses and left as they were.
+void check_blake3_hash_many(const KernelRow& row) {
+    const Blake3HashManyFn fn = kernel_fn<KernelOp::Blake3HashMany>(row);
+    const Blake3HashManyFn want_fn = kernel_fn<KernelOp::Blake3HashMany>(portable(row.op));
+    constexpr size_t MAX_INPUTS = 37;
+    const std::vector<uint8_t> storage = random_block_bytes(1 + MAX_INPUTS * 1024, 19);
+    uint32_t key[8];
+    std::mt19937 rng(29);
+    for (auto& w : key)
+        w = rng();
+    for (const size_t blocks : {size_t{16}, size_t{1}, size_t{3}}) {
+        for (size_t count = 0; count <= MAX_INPUTS; ++count) {
+            const bool chunks = blocks == 16;
+            const uint64_t counter = count % 3 == 0 ? 0xfffffff9ull : count * 1000003ull;
+            const bool increment = chunks || count % 2 == 1;
+            std::vector<const uint8_t*> inputs(count);
+            for (size_t i = 0; i < count; ++i)
+                inputs[i] = storage.data() + 1 + i * blocks * 64;
+            std::vector<uint8_t> ours(32 * count + 1, 0xaa), want(32 * count + 1, 0xaa);
+            const std::vector<uint8_t> before(storage);
+            fn(inputs.data(), count, blocks, key, counter, increment, chunks ? 0 : 4,
+               chunks ? 1 : 0, chunks ? 2 : 0, ours.data());
+            want_fn(inputs.data(), count, blocks, key, counter, increment, chunks ? 0 : 4,
+                    chunks ? 1 : 0, chunks ? 2 : 0, want.data());
+            EXPECT_EQ(ours, want) << row.name << ", " << count << " inputs of " << blocks
+                                  << " blocks";
+            EXPECT_EQ(storage, before) << row.name << " wrote into its input";
+        }
+    }
+}
+
 // ---- Every CPU-specific row ---------------------------------------------------------------
 
 class KernelRowTest : public ::testing::TestWithParam<const KernelRow*> {};
@@ -184,6 +217,10 @@ TEST_P(KernelRowTest, MatchesPortable) {
     case KernelOp::KeccakAbsorb:
         check_keccak(row);
         break;
+    case KernelOp::Blake3HashMany:
+        check_blake3_hash_many(row);
+        break;
+    case KernelOp::Blake3Compress: // a portable row only
     case KernelOp::Md5Sha1Blocks:
     case KernelOp::Sha256x2Blocks:
     case KernelOp::Sha512x2Blocks:
@@ -228,6 +265,7 @@ TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
     for (const DigestCase& digest : ALL_DIGESTS) {
         EXPECT_STRNE(digest_kernel_name(digest.algorithm, digest.bits), "") << digest.name;
     }
+    EXPECT_STREQ(digest_kernel_name(DIGEST_BLAKE3, 0), kernel_chosen(KernelOp::Blake3HashMany).name);
     EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 224), digest_kernel_name(DIGEST_SHA2, 256));
     EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 384), digest_kernel_name(DIGEST_SHA2, 512));
     EXPECT_STREQ(digest_kernel_name(0, 0), "");
@@ -254,6 +292,8 @@ TEST(KernelChooser, CostPerByteFollowsTheRowsAndTheRate) {
         }
         EXPECT_EQ(digest_cost_per_byte(DIGEST_MD5, 0),
                   kernel_chosen(KernelOp::Md5Blocks).ns_per_byte());
+        EXPECT_EQ(digest_cost_per_byte(DIGEST_BLAKE3, 0),
+                  kernel_chosen(KernelOp::Blake3HashMany).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 256),
                          kernel_chosen(KernelOp::KeccakAbsorb).ns_per_byte());
         EXPECT_DOUBLE_EQ(digest_cost_per_byte(DIGEST_SHA3, 0),

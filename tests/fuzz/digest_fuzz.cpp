@@ -1,8 +1,12 @@
 // libFuzzer target for the digest engine. Each input is a message and a seed: every digest,
 // under every CPU tier this machine has, is fed the message in pieces of random lengths at
 // random alignments and must equal the one-shot digest of the portable routines, which in turn
-// must equal OpenSSL's (zlib's for CRC-32) where those are built in. A mismatch, or a plugin
-// writing into input it was told to keep, aborts with the details.
+// must equal OpenSSL's (zlib's for CRC-32) where those are built in (BLAKE3 has no such
+// reference in the process: the vectors and b3sum pin its portable routines in the tests).
+// BLAKE3 is also hashed in stretches of random whole chunks, appended as digest_file_multi's
+// workers append them. A mismatch, or a plugin writing into input it was told to keep, aborts
+// with the details.
+#include "digest/blake3.h"
 #include "digest/dispatch.h"
 #include "digest/registry.h"
 
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +39,7 @@ constexpr Digest DIGESTS[] = {
     {"crc32", DIGEST_CRC32, 0},     {"md5", DIGEST_MD5, 0},         {"sha1", DIGEST_SHA1, 0},
     {"sha224", DIGEST_SHA2, 224},   {"sha256", DIGEST_SHA2, 256},   {"sha384", DIGEST_SHA2, 384},
     {"sha512", DIGEST_SHA2, 512},   {"sha3-224", DIGEST_SHA3, 224}, {"sha3-256", DIGEST_SHA3, 256},
-    {"sha3-384", DIGEST_SHA3, 384}, {"sha3-512", DIGEST_SHA3, 512},
+    {"sha3-384", DIGEST_SHA3, 384}, {"sha3-512", DIGEST_SHA3, 512}, {"blake3", DIGEST_BLAKE3, 0},
 };
 
 // Feature limits from portable code up to everything this CPU has; a tier beyond the CPU
@@ -132,8 +137,31 @@ std::vector<size_t> random_pieces(size_t size, SplitMix& rng) {
     return pieces;
 }
 
+// BLAKE3 in stretches of `stretch` bytes (whole chunks, at least two) hashed apart and appended
+// in order, the shorter last one (empty when the message ends on a stretch) ending the message.
+std::string blake3_in_stretches(const std::vector<uint8_t>& message, size_t stretch) {
+    Blake3State state;
+    blake3_init(&state);
+    auto part = std::make_unique<Blake3Stretch>();
+    for (size_t at = 0;;) {
+        const size_t length = std::min(stretch, message.size() - at);
+        blake3_hash_stretch(message.data() + at, static_cast<uint32_t>(length), at / 1024,
+                            length < stretch, part.get());
+        blake3_append_stretch(&state, part.get());
+        at += length;
+        if (length < stretch)
+            break;
+    }
+    uint8_t digest[32];
+    blake3_final(&state, digest);
+    return hex(digest, 32);
+}
+
 // The reference digest from outside the engine, or empty text when none is built in.
 std::string outside_reference(const Digest& digest, const std::vector<uint8_t>& message) {
+    if (digest.algorithm == DIGEST_BLAKE3) {
+        return {};
+    }
     if (digest.algorithm == DIGEST_CRC32) {
 #ifdef ORVANE_FUZZ_ZLIB
         const uLong crc =
@@ -204,6 +232,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 fail(DIGESTS[i], tier,
                      std::to_string(message.size()) + " bytes in " + std::to_string(pieces.size()) +
                          " pieces: " + got + ", portable " + portable[i]);
+            }
+            if (DIGESTS[i].algorithm == DIGEST_BLAKE3) {
+                const size_t stretch = 1024 * (2 + rng.next() % 15);
+                const std::string stretched = blake3_in_stretches(message, stretch);
+                if (stretched != portable[i]) {
+                    fail(DIGESTS[i], tier,
+                         std::to_string(message.size()) + " bytes in stretches of " +
+                             std::to_string(stretch) + ": " + stretched + ", portable " +
+                             portable[i]);
+                }
             }
         }
     }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatch.h"
+#include "app/startup.h"
 #include "digest/registry.h"
 #include "tests/plain/memory_ui.h"
 #include "texttools/actions.h"
@@ -189,6 +190,35 @@ TEST_F(PlainWorkflows, SumsFileDroppedOnTheChecksumFieldIsChecked) {
     EXPECT_TRUE(GetWidgetText(StringCheckFile) == abc);
 }
 
+// The program opened with a file: a sums file by its name is checked in a results window, its
+// own checksums left for Generate; any other file is checksummed; several files (Send To) are
+// shown as a drop of several shows them, nothing computed, and the status says so.
+TEST_F(PlainWorkflows, OpenedWithASumsFileOrSeveralFiles) {
+    const std::u16string abc = MakeFile("abc", "abc");
+    const std::u16string sums = MakeFile("files.sha256", Narrow(SHA256_ABC) + "  abc\n");
+    RunStartupFile(std::filesystem::path(sums));
+    ASSERT_EQ(memory_ui::ResultsWindows().size(), 1u);
+    const std::shared_ptr<ResultsSource> run = memory_ui::ResultsWindows().back();
+    memory_ui::RunJobsUntil([&] { return !run->Running(); });
+    EXPECT_EQ(Narrow(run->Title()), "files.sha256");
+    EXPECT_EQ(Narrow(run->Summary()), "1 OK");
+    EXPECT_TRUE(GetWidgetText(StringCreateFile) == sums) << "Generate makes its own checksums";
+    EXPECT_TRUE(GetWidgetText(StringResultSha2_256).empty());
+    EXPECT_FALSE(ChecksumJobRunning());
+
+    RunStartupFiles({std::filesystem::path(abc)});
+    FinishChecksums();
+    EXPECT_EQ(GetWidgetText(StringResultSha2_256), SHA256_ABC);
+    EXPECT_EQ(memory_ui::ResultsWindows().size(), 1u);
+
+    RunStartupFiles({std::filesystem::path(abc), std::filesystem::path(sums)});
+    FinishChecksums();
+    EXPECT_TRUE(GetWidgetText(StringCreateFile) == abc + u"\n" + sums);
+    EXPECT_TRUE(GetWidgetText(StringResultSha2_256).empty());
+    EXPECT_TRUE(GetStatusText() == SEVERAL_FILES_NOTE);
+    EXPECT_EQ(memory_ui::ResultsWindows().size(), 1u);
+}
+
 #ifndef _WIN32
 // A sums file that cannot be written whole (a full disk: here a limit on the size of files) is
 // not written at all: the file it would replace stays as it was, no part of the new one is left
@@ -266,7 +296,7 @@ TEST_F(PlainWorkflows, CreateAsksBeforeReplacingAndNamesEveryFile) {
 TEST_F(PlainWorkflows, VerifySumsFileReadsTheFileOnTheRunsThread) {
     MakeFile("abc", "abc");
     std::string many;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 5000; ++i) // more than a slice
         many += Narrow(SHA256_ABC) + "  abc\n";
     const std::u16string long_list = MakeFile("SHA256SUMS", many);
     struct Case {
@@ -278,7 +308,7 @@ TEST_F(PlainWorkflows, VerifySumsFileReadsTheFileOnTheRunsThread) {
     std::vector<Case> cases = {
         {(dir_ / "absent").u16string(), "0 OK, 1 unreadable", 1,
          "UNREADABLE: No such file or directory"},
-        {long_list, "10000 OK", 10000, "OK"},
+        {long_list, "5000 OK", 5000, "OK"},
     };
 #ifndef _WIN32
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);

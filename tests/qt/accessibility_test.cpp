@@ -177,6 +177,41 @@ TEST_F(FrontEndTest, TheVerdictIsNamedByWhatItIsAndWhatItSays) {
 
 // Tab walks each page line by line from the top and left to right within a line, reaching every
 // widget that takes the keyboard; Shift+Tab walks it back.
+// Text set through the accessibility interface (a screen reader, dictation, an automation tool)
+// is an edit like typing: the file both tabs work on becomes the new text, and the program never
+// goes on holding the old file beside it. Both of Qt's routes: the value, and the editable text.
+TEST_F(FrontEndTest, TextSetThroughTheAccessibilityInterfaceIsAnEdit) {
+    using Set = void (*)(QAccessibleInterface*, const QString&);
+    const struct {
+        const char* route;
+        Set set;
+    } routes[] = {
+        {"value", [](QAccessibleInterface* iface,
+                     const QString& text) { iface->setText(QAccessible::Value, text); }},
+        {"editable text",
+         [](QAccessibleInterface* iface, const QString& text) {
+             ASSERT_NE(iface->editableTextInterface(), nullptr);
+             iface->editableTextInterface()->replaceText(
+                 0, iface->textInterface()->characterCount(), text);
+         }},
+    };
+    for (const auto& route : routes) {
+        SCOPED_TRACE(route.route);
+        ShowFilePath(u"/etc/hostname", "/etc/hostname");
+        QAccessibleInterface* iface =
+            QAccessible::queryAccessibleInterface(WidgetById(StringCheckFile));
+        ASSERT_NE(iface, nullptr);
+        route.set(iface, QStringLiteral("/etc/passwd"));
+        EXPECT_EQ(CurrentFile().text, u"/etc/passwd");
+        EXPECT_EQ(CurrentFile().native, std::filesystem::path("/etc/passwd"));
+        // The other field follows, as after typing.
+        EXPECT_EQ(static_cast<QLineEdit*>(WidgetById(StringCreateFile))->text(), "/etc/passwd");
+    }
+    // The program's own writes stay its own: no edit comes of them.
+    ShowFilePath(u"/etc/hostname", "/etc/hostname");
+    EXPECT_EQ(CurrentFile().native, std::filesystem::path("/etc/hostname"));
+}
+
 TEST_F(FrontEndTest, TabFollowsTheVisualOrderOnEveryPage) {
     QApplication::setActiveWindow(MainWindowWidget());
     EnableWidget(ButtonCopySelected, true); // as after Generate
@@ -282,8 +317,8 @@ TEST_F(FrontEndTest, MenusHoldEveryToolbarCommandThatCanRun) {
         items << QStringLiteral("|");
     }
     EXPECT_EQ(items.join(QLatin1Char(',')),
-              "New Checksum,To Clipboard,-,Verify Sums File...,Create Sums File...,-,Quit,|,On "
-              "Top,|,About...,|");
+              "&New Checksum,&To Clipboard,-,&Verify Sums File...,&Create Sums File...,-,&Quit,|,"
+              "On &Top,|,&About...,|");
     // The keys show as the toolkit writes them, apart from the names screen readers read.
     EXPECT_EQ(CommandAction(ToolNewChecksum)->shortcut().toString(), "Ctrl+N");
     EXPECT_EQ(CommandAction(MenuQuit)->shortcut().toString(), "Ctrl+Q");

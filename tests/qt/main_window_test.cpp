@@ -1,5 +1,7 @@
 // WindowMain as built: widgets, geometry and how it follows the width, menu, toolbar, status bar,
 // size bounds, tab change, On Top, close commands and drop routing.
+#include <vector>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -408,9 +410,59 @@ TEST_F(FrontEndTest, MenuHasQuitWithItsShortcutTextAndAbout) {
     ASSERT_EQ(menus[2]->menu()->actions().size(), 1);
     EXPECT_EQ(menus[0]->menu()->actions().last(), CommandAction(MenuQuit));
     EXPECT_EQ(menus[2]->menu()->actions()[0], CommandAction(MenuAbout));
-    EXPECT_EQ(CommandAction(MenuQuit)->text(), "Quit");
+    EXPECT_EQ(CommandAction(MenuQuit)->text(), "&Quit");
     EXPECT_EQ(CommandAction(MenuQuit)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-    EXPECT_EQ(CommandAction(MenuAbout)->text(), "About...");
+    EXPECT_EQ(CommandAction(MenuAbout)->text(), "&About...");
+}
+
+// Keeps the shortcut events that reach menu actions, and stops them there: a key of the menu may
+// open a modal dialog.
+class KeptShortcuts : public QObject {
+  public:
+    std::vector<QObject*> actions;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && qobject_cast<QAction*>(watched) != nullptr) {
+            actions.push_back(watched);
+            return true;
+        }
+        return false;
+    }
+};
+
+// Every key the menu shows reaches its item's action, from a text field and from a text area;
+// every key of the page table turns the pages, round the ends.
+TEST_F(FrontEndTest, EveryKeyTheMenuShowsDoesWhatItsItemDoes) {
+    QApplication::setActiveWindow(MainWindowWidget());
+    auto* tabs = static_cast<QTabWidget*>(WidgetById(PanelMain));
+    const std::pair<int, WidgetId> places[] = {{0, StringCreateFile}, {2, EditorStrikeInput}};
+    for (const auto& [tab, focus] : places) {
+        tabs->setCurrentIndex(tab);
+        WidgetById(focus)->setFocus();
+        KeptShortcuts kept;
+        qApp->installEventFilter(&kept);
+        for (const MenuItemRow& row : MENU_ITEMS) {
+            if (row.key == nullptr)
+                continue;
+            kept.actions.clear();
+            QTest::keySequence(QApplication::focusWidget(),
+                               QKeySequence(QString::fromLatin1(row.key)));
+            EXPECT_EQ(kept.actions, std::vector<QObject*>{CommandAction(row.item)}) << row.key;
+        }
+        qApp->removeEventFilter(&kept);
+        for (const TabKey& key : TAB_KEYS) {
+            const int after = (tabs->currentIndex() + key.step + TAB_COUNT) % TAB_COUNT;
+            WidgetById(focus)->setFocus();
+            QTest::keySequence(QApplication::focusWidget(),
+                               QKeySequence(QString::fromLatin1(key.key)));
+            EXPECT_EQ(tabs->currentIndex(), after) << key.key;
+            tabs->setCurrentIndex(tab);
+        }
+    }
+    EXPECT_TRUE(GetWidgetText(EditorStrikeInput).empty())
+        << "Ctrl+Tab turned the page, typed nothing";
+    tabs->setCurrentIndex(0);
 }
 
 TEST_F(FrontEndTest, ToolbarButtonsInOrderWithLabelsTooltipsAndStates) {

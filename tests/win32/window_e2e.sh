@@ -47,15 +47,17 @@ keep_screenshots() {
 
 # ---- 1. The window tests, and the report as X sees it -------------------------------------------
 ORVANE_REPORT_FILE="$work/report.txt" "$wine" "$tests" </dev/null
-keep_screenshots
+# Read at once, before the screenshots are converted: read some seconds after the test program
+# ended (nine screenshots later), xclip was seen to wait for Wine's answer for ever.
 sed 's/\r$//' "$work/report.txt" >"$work/expected.txt"
-xclip -o -selection clipboard >"$work/clipboard.txt"
+timeout 60 xclip -o -selection clipboard >"$work/clipboard.txt"
 if ! cmp -s "$work/expected.txt" "$work/clipboard.txt"; then
     echo "the clipboard as X reads it is not the report:" >&2
     diff "$work/expected.txt" "$work/clipboard.txt" >&2 || true
     exit 1
 fi
 echo "clipboard report read back with xclip"
+keep_screenshots
 
 # ---- 2. The program: start-up file, screenshot, Ctrl+Q ---------------------------------------------
 printf 'abc' >"$work/abc.txt"

@@ -2,9 +2,10 @@
 // window as built, Generate and Check with today's texts, progress and cancel, the clipboard
 // report, a file dropped through OLE, an arrow dragged out, Strike and ROT13, About, On Top, the
 // width it follows, captions that fit their controls at the font the window measures, at a
-// larger one installed while it runs and at a new resolution, and Ctrl+Q, which ends the program
-// (the last test). The clipboard report comes last but one, so that it is what the clipboard holds
-// when the program has ended.
+// larger one installed while it runs and at a new resolution, every key the menu shows, several
+// checksum lines pasted or dropped, a long status text, the texts under a dark and a high-contrast
+// scheme, and Ctrl+Q, which ends the program (the last test). The clipboard report comes last but
+// one, so that it is what the clipboard holds when the program has ended.
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -12,10 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,9 +41,12 @@
 #include "app/startup.h"
 #include "tests/win32/window_driving.h"
 #include "ui/widget_ops.h"
+#include "ui/win32/ole_transfer.h"
+#include "ui/win32/text.h"
 #include "ui/win32/widget_registry.h"
 #include "win32/main_window.h"
 #include "win32/startup.h"
+#include "win32/sums_windows.h"
 #include "workflows/checksum_job.h"
 #include "workflows/verdict.h"
 
@@ -791,6 +799,534 @@ TEST(Win32Window, ANewResolutionMakesTheFontsAnewAndLaysTheWindowOut) {
     for (const WidgetRow& row : MAIN_WIDGETS)
         EXPECT_TRUE(after.widgets[row.id - 1] == before.widgets[row.id - 1])
             << "widget " << row.id << " is back";
+}
+
+// ---- The keys the window shows ----
+
+// The keys of the tables' portable form ("Ctrl+Shift+S") as the keyboard presses them.
+std::vector<WORD> KeysOf(std::string key) {
+    const std::pair<const char*, WORD> NAMED[] = {{"Ctrl", VK_CONTROL}, {"Shift", VK_SHIFT},
+                                                  {"Alt", VK_MENU},     {"PgUp", VK_PRIOR},
+                                                  {"PgDown", VK_NEXT},  {"Tab", VK_TAB}};
+    std::vector<WORD> keys;
+    for (std::size_t start = 0; start <= key.size();) {
+        const std::size_t plus = key.find('+', start);
+        const std::string part = key.substr(start, plus - start);
+        WORD code = part.size() == 1 ? WORD(std::toupper(static_cast<unsigned char>(part[0]))) : 0;
+        for (const auto& [name, vk] : NAMED)
+            if (part == name)
+                code = vk;
+        keys.push_back(code);
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    return keys;
+}
+
+void Press(const std::vector<WORD>& keys) {
+    std::vector<INPUT> inputs;
+    for (const WORD key : keys) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        inputs.push_back(input);
+    }
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *key;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The menu commands WindowMain receives, kept and not run (a shortcut of the menu may open a
+// modal dialog): a subclass of the window that swallows them.
+std::vector<int> g_commands;
+LRESULT CALLBACK KeepMenuCommands(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                  DWORD_PTR) {
+    const int id = LOWORD(wparam) - COMMAND_CONTROL_BASE;
+    if (message == WM_COMMAND && lparam == 0 && id >= 0 && id < COMMAND_COUNT) {
+        g_commands.push_back(id);
+        return 0;
+    }
+    return DefSubclassProc(window, message, wparam, lparam);
+}
+
+int CurrentTab() {
+    return int(SendMessageW(WidgetById(PanelMain), TCM_GETCURSEL, 0, 0));
+}
+
+// Every shortcut the menu shows gives its item's command, from a text field and from the text
+// area that takes Tab as text; every key of the page table turns the pages, round the ends; and
+// every item has an access key of its own in its menu, which Alt, the menu's letter and the
+// item's letter choose.
+TEST(Win32Window, EveryKeyTheMenuShowsDoesWhatItsItemDoes) {
+    SetWidgetText(EditorStrikeInput, u"");
+    SetForegroundWindow(MainWindow());
+    SetWindowSubclass(MainWindow(), KeepMenuCommands, 1, 0);
+    const std::pair<int, WidgetId> places[] = {{0, StringCreateFile}, {2, EditorStrikeInput}};
+    for (const auto& [tab, focus] : places) {
+        ShowTab(tab);
+        SetFocus(WidgetById(focus));
+        Pump(0.2);
+        for (const MenuItemRow& row : MENU_ITEMS) {
+            if (row.key == nullptr)
+                continue;
+            SCOPED_TRACE(row.key);
+            g_commands.clear();
+            Press(KeysOf(row.key));
+            EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }, 3));
+            EXPECT_EQ(g_commands, std::vector<int>{row.item}) << row.text;
+        }
+        for (const TabKey& key : TAB_KEYS) {
+            SCOPED_TRACE(key.key);
+            const int before = CurrentTab();
+            const int after = (before + key.step + TAB_COUNT) % TAB_COUNT;
+            SetFocus(WidgetById(focus));
+            Press(KeysOf(key.key));
+            EXPECT_TRUE(PumpUntil([&] { return CurrentTab() == after; }, 3));
+            EXPECT_TRUE(IsWindowVisible(GetParent(WidgetById(StringCreateFile))) == (after == 0));
+            ShowTab(tab);
+        }
+        EXPECT_EQ(GetWidgetText(EditorStrikeInput).find(u'\t'), std::u16string::npos)
+            << "Ctrl+Tab turned the page and typed nothing";
+    }
+    // Access keys: one letter per item, none twice in a menu; Alt, the menu's, the item's.
+    HMENU bar = GetMenu(MainWindow());
+    for (int menu = 0; menu < GetMenuItemCount(bar); ++menu) {
+        wchar_t title[64] = {};
+        GetMenuStringW(bar, UINT(menu), title, 64, MF_BYPOSITION);
+        const wchar_t* title_mark = std::wcschr(title, L'&');
+        ASSERT_NE(title_mark, nullptr);
+        HMENU items = GetSubMenu(bar, menu);
+        std::wstring letters;
+        for (int item = 0; item < GetMenuItemCount(items); ++item) {
+            const UINT id = GetMenuItemID(items, item);
+            if (id == 0)
+                continue; // a separator
+            wchar_t text[128] = {};
+            GetMenuStringW(items, UINT(item), text, 128, MF_BYPOSITION);
+            SCOPED_TRACE(std::string(text, text + std::wcslen(text)));
+            const wchar_t* mark = std::wcschr(text, L'&');
+            ASSERT_NE(mark, nullptr) << "no access key";
+            const wchar_t letter = wchar_t(std::towupper(mark[1]));
+            EXPECT_EQ(letters.find(letter), std::wstring::npos) << "an access key twice";
+            letters += letter;
+            g_commands.clear();
+            Press({VK_MENU, WORD(std::towupper(title_mark[1]))});
+            Press({WORD(letter)});
+            EXPECT_TRUE(PumpUntil([] { return !g_commands.empty(); }, 3));
+            EXPECT_EQ(g_commands, std::vector<int>{int(id) - COMMAND_CONTROL_BASE});
+        }
+    }
+    RemoveWindowSubclass(MainWindow(), KeepMenuCommands, 1);
+    SetWidgetText(EditorStrikeInput, u"");
+    ShowTab(0);
+}
+
+// ---- Several checksum lines ----
+
+HWND ResultsWindow() {
+    return FindWindowW(RESULTS_WINDOW_CLASS, nullptr);
+}
+
+void CloseResultsWindows() {
+    while (HWND window = ResultsWindow()) {
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        Pump(0.1);
+    }
+}
+
+// A paste takes every line on the clipboard, and a drop every line dragged: several checksum
+// lines go to the sums check, which opens a results window; a sums file dropped on the field is
+// checked as one.
+TEST(Win32Window, SeveralChecksumLinesPastedOrDroppedGoToTheSumsCheck) {
+    const TempFile file(L"orvane lines.txt", "abc");
+    const std::u16string lines = ABC_SHA256 + u"  orvane lines.txt\r\n" + ABC_MD5 +
+                                 u"  orvane lines.txt\r\n" + ABC_SHA1 + u"  orvane lines.txt";
+    const TempFile sums(L"orvane lines.sha256",
+                        std::string(ABC_SHA256.begin(), ABC_SHA256.end()) + "  orvane lines.txt\n");
+    CloseResultsWindows();
+    ShowTab(1);
+    Type(StringCheckFile, file.path());
+    SetForegroundWindow(MainWindow());
+    SetFocus(WidgetById(StringExpected));
+    SetClipboardText(lines);
+    for (const std::vector<WORD>& paste :
+         {std::vector<WORD>{VK_CONTROL, 'V'}, std::vector<WORD>{VK_SHIFT, VK_INSERT}}) {
+        Type(StringExpected, L"");
+        Press(paste);
+        ASSERT_TRUE(PumpUntil([&] { return GetWidgetText(StringExpected) == lines; }, 3))
+            << "the field holds " << GetWidgetText(StringExpected).size() << " characters";
+    }
+    SendMessageW(WidgetById(StringExpected), WM_PASTE, 0, 0); // the context menu's Paste
+    EXPECT_EQ(GetWidgetText(StringExpected), lines + lines);
+    Type(StringExpected, L"");
+    Press({VK_CONTROL, 'V'});
+    ASSERT_TRUE(PumpUntil([&] { return GetWidgetText(StringExpected) == lines; }, 3));
+    Click(ButtonCheck);
+    ASSERT_TRUE(PumpUntil([] { return ResultsWindow() != nullptr; }, 5));
+    EXPECT_TRUE(PumpUntil(
+        [] {
+            return WindowText(GetDlgItem(ResultsWindow(), ResultsControlId(ResultsSummary))) ==
+                   L"3 OK";
+        },
+        10));
+    CloseResultsWindows();
+
+    // Dropped on the field: the lines, then the sums file.
+    struct Drop {
+        const char* what;
+        IDataObject* data;
+        const wchar_t* head;
+    };
+    const POINT field = CentreOf(StringExpected);
+    for (const Drop& drop : {Drop{"lines", CreateTextDataObject(lines), L"3 OK"},
+                             Drop{"sums file", FilesObject(sums.path()), L"1 OK"}}) {
+        SCOPED_TRACE(drop.what);
+        Type(StringExpected, L"");
+        SetForegroundWindow(MainWindow());
+        Pump(0.2);
+        SetCursorPos(field.x, field.y);
+        ASSERT_NE(drop.data, nullptr);
+        DropSoon source;
+        DWORD effect = DROPEFFECT_NONE;
+        EXPECT_EQ(DoDragDrop(drop.data, &source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+        drop.data->Release();
+        ASSERT_TRUE(PumpUntil([] { return ResultsWindow() != nullptr; }, 5));
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                return WindowText(GetDlgItem(ResultsWindow(), ResultsControlId(ResultsSummary))) ==
+                       drop.head;
+            },
+            10));
+        CloseResultsWindows();
+    }
+    EXPECT_EQ(GetWidgetText(StringCheckFile), file.text()) << "the main window stays as it was";
+    Type(StringExpected, L"");
+    ShowTab(0);
+}
+
+// ---- The status text ----
+
+// A verdict whose path is too long for the field: the middle of the path gives way, the verdict
+// before it and the reason after it stay whole, and the whole text is the field's tooltip.
+TEST(Win32Window, ALongStatusLosesTheMiddleOfItsPathAndKeepsItsReason) {
+    std::wstring path = L"C:\\orvane";
+    for (int i = 0; i < 30; ++i)
+        path += L"\\a folder of a long name " + std::to_wstring(i);
+    path += L"\\file.iso";
+    ShowTab(1);
+    Type(StringCheckFile, path);
+    HWND bar = GetParent(StatusProgressHandle());
+    const auto shown = [] {
+        const std::u16string text = StatusShownText();
+        return std::wstring(text.begin(), text.end());
+    };
+    const auto room = [bar] {
+        RECT part;
+        SendMessageW(bar, SB_GETRECT, 0, LPARAM(&part));
+        return part;
+    };
+    for (const std::wstring& checksum : {std::wstring(L" "), std::wstring(L"xyz")}) {
+        SCOPED_TRACE(std::string(checksum.begin(), checksum.end()));
+        Type(StringExpected, checksum);
+        Click(ButtonCheck);
+        ASSERT_TRUE(PumpUntil([] { return !GetWidgetText(TextVerifyResult).empty(); }));
+        const std::u16string whole16 = GetStatusText();
+        const std::wstring whole(whole16.begin(), whole16.end());
+        const std::wstring prefix = L"This checksum does not match for ";
+        ASSERT_EQ(whole.rfind(prefix, 0), 0u);
+        const std::wstring reason = whole.substr(whole.rfind(L" ("));
+        ASSERT_EQ(reason.back(), L')');
+        const std::wstring text = shown();
+        EXPECT_EQ(text.rfind(prefix, 0), 0u) << std::string(text.begin(), text.end());
+        EXPECT_NE(text.find(L'\u2026'), std::wstring::npos);
+        EXPECT_EQ(text.substr(text.size() - reason.size()), reason) << "the reason is whole";
+        EXPECT_LE(TextExtent(bar, text).cx, room().right - room().left);
+        // The tooltip over the field holds the whole text.
+        HWND tip = StatusTipHandle();
+        ASSERT_NE(tip, nullptr);
+        std::wstring held(4096, L'\0');
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = bar;
+        tool.uId = STATUS_TIP_ID;
+        tool.lpszText = held.data();
+        SendMessageW(tip, TTM_GETTEXTW, WPARAM(held.size()), LPARAM(&tool));
+        held.resize(std::wcslen(held.c_str()));
+        EXPECT_EQ(held, whole);
+        SendMessageW(tip, TTM_GETTOOLINFOW, 0, LPARAM(&tool));
+        EXPECT_TRUE(tool.rect == room()) << "the tip covers field 0";
+    }
+    // A wider window shows more of the path.
+    const std::size_t before = shown().size();
+    RECT outer;
+    GetWindowRect(MainWindow(), &outer);
+    SetWindowPos(MainWindow(), nullptr, 0, 0, outer.right - outer.left + 200,
+                 outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(0.3);
+    EXPECT_GT(shown().size(), before);
+    EXPECT_LE(TextExtent(bar, shown()).cx, room().right - room().left);
+    SetWindowPos(MainWindow(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Pump(0.3);
+    Command(ToolNewChecksum);
+    ShowTab(0);
+}
+
+// ---- Colour schemes ----
+
+double Luminance(COLORREF colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) +
+           0.0722 * linear(GetBValue(colour));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixels of `area` (screen coordinates) as the screen shows them.
+std::vector<COLORREF> ScreenPixels(const RECT& area) {
+    const int w = area.right - area.left;
+    const int h = area.bottom - area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC copy = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(copy, bitmap);
+    BitBlt(copy, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    std::vector<COLORREF> pixels(std::size_t(w) * std::size_t(h));
+    const auto* quad = static_cast<const RGBQUAD*>(bits);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = RGB(quad[i].rgbRed, quad[i].rgbGreen, quad[i].rgbBlue);
+    SelectObject(copy, old);
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// What a text shows on its ground: the screen without it and with it, compared. The pixels that
+// differ are the text's; its ground is the colour most of them had without it, its colour the
+// one that stands out from that ground the most.
+struct Legibility {
+    bool drawn = false;
+    COLORREF ground = 0;
+    COLORREF text = 0;
+    double contrast = 1.0;
+};
+
+Legibility TextOnScreen(const RECT& area, const std::function<void(bool)>& show) {
+    const auto settle = [] {
+        RedrawWindow(MainWindow(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        Pump(0.05);
+    };
+    show(false);
+    settle();
+    const std::vector<COLORREF> without = ScreenPixels(area);
+    show(true);
+    settle();
+    const std::vector<COLORREF> with = ScreenPixels(area);
+    std::map<COLORREF, int> grounds;
+    for (std::size_t i = 0; i < with.size(); ++i)
+        if (with[i] != without[i])
+            ++grounds[without[i]];
+    Legibility seen;
+    int most = 0;
+    for (const auto& [colour, count] : grounds) {
+        if (count > most) {
+            most = count;
+            seen.ground = colour;
+            seen.drawn = true;
+        }
+    }
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        if (with[i] != without[i] && Contrast(with[i], seen.ground) > seen.contrast) {
+            seen.contrast = Contrast(with[i], seen.ground);
+            seen.text = with[i];
+        }
+    }
+    return seen;
+}
+
+RECT ScreenClient(HWND control) {
+    RECT area;
+    GetClientRect(control, &area);
+    MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    return area;
+}
+
+std::string Hex(COLORREF colour) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "#%02x%02x%02x", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    return text;
+}
+
+struct Scheme {
+    const char* name;
+    bool high_contrast;
+    std::vector<std::pair<int, COLORREF>> colours;
+};
+
+// Every caption, field, text area, the verdict on each of its grounds and the status text read
+// at 4.5:1 or better; grounds the window fixes stay (or, under high contrast, give way to the
+// system's).
+void ExpectLegible(const Scheme& scheme) {
+    SCOPED_TRACE(scheme.name);
+    const auto check = [&](const char* what, const Legibility& seen) {
+        EXPECT_TRUE(seen.drawn) << what << ": no text drawn";
+        EXPECT_GE(seen.contrast, 4.5)
+            << what << ": " << Hex(seen.text) << " on " << Hex(seen.ground);
+    };
+    for (int tab = 0; tab < TAB_COUNT; ++tab) {
+        ShowTab(tab);
+        for (const WidgetRow& row : MAIN_WIDGETS) {
+            HWND control = WidgetById(row.id);
+            if (row.tab != tab || row.kind == WidgetKind::Image || !IsWindowEnabled(control))
+                continue;
+            const std::wstring caption = Wide(row.text);
+            const bool captioned = !caption.empty();
+            if (!captioned && row.kind == WidgetKind::Label)
+                continue; // the verdict, below
+            if (row.kind == WidgetKind::DropDown)
+                continue; // its entries are drawn by the system's list
+            const std::u16string sample = u"0123456789abcdef Gr\u00fc\u00dfe";
+            const Legibility seen = TextOnScreen(ScreenClient(control), [&](bool on) {
+                if (captioned)
+                    SetWindowTextW(control, on ? caption.c_str() : L"");
+                else
+                    SetWidgetText(row.id, on ? sample : u"");
+            });
+            const std::string what = captioned ? row.text : "widget " + std::to_string(row.id);
+            check(what.c_str(), seen);
+            if (row.kind == WidgetKind::TextArea && row.background != NO_COLOUR) {
+                const COLORREF fixed =
+                    scheme.high_contrast ? GetSysColor(COLOR_WINDOW)
+                                         : RGB((row.background >> 16) & 0xff,
+                                               (row.background >> 8) & 0xff, row.background & 0xff);
+                EXPECT_EQ(Hex(seen.ground), Hex(fixed)) << what;
+            }
+        }
+        SaveScreenshot(
+            (std::string("win32-window-") + scheme.name + "-" + std::to_string(tab) + ".bmp")
+                .c_str());
+    }
+    ShowTab(1);
+    const std::pair<const char16_t*, Colour> verdicts[] = {
+        {u"Neutral ground", VERIFY_COLOR_NEUTRAL},
+        {u"OK - SHA2 256 Match", VERIFY_COLOR_MATCH},
+        {u"This checksum does not match for C:\\file", VERIFY_COLOR_MISMATCH}};
+    for (const auto& [text, colour] : verdicts) {
+        const Legibility seen =
+            TextOnScreen(ScreenClient(WidgetById(TextVerifyResult)),
+                         [&](bool on) { ShowVerifyResult(on ? text : u"", colour); });
+        check("the verdict", seen);
+        EXPECT_EQ(Hex(seen.ground),
+                  Hex(scheme.high_contrast ? GetSysColor(COLOR_BTNFACE) : ToColorRef(colour)));
+    }
+    ShowVerifyResult(u"", VERIFY_COLOR_NEUTRAL);
+    HWND bar = GetParent(StatusProgressHandle());
+    RECT part;
+    SendMessageW(bar, SB_GETRECT, 0, LPARAM(&part));
+    MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&part), 2);
+    check("the status text", TextOnScreen(part, [](bool on) {
+              SetStatusText(on ? u"Computing checksums: 42 %" : u"");
+          }));
+    ShowTab(0);
+}
+
+TEST(Win32Window, EveryTextReadsUnderADarkAndAHighContrastScheme) {
+    const std::vector<Scheme> schemes = {
+        {"dark",
+         false,
+         {{COLOR_BTNFACE, RGB(32, 32, 32)},
+          {COLOR_WINDOW, RGB(25, 25, 25)},
+          {COLOR_WINDOWTEXT, RGB(240, 240, 240)},
+          {COLOR_BTNTEXT, RGB(240, 240, 240)},
+          {COLOR_GRAYTEXT, RGB(150, 150, 150)},
+          {COLOR_HIGHLIGHT, RGB(42, 130, 218)},
+          {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)},
+          {COLOR_3DHILIGHT, RGB(80, 80, 80)},
+          {COLOR_3DLIGHT, RGB(60, 60, 60)},
+          {COLOR_3DSHADOW, RGB(20, 20, 20)},
+          {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
+          {COLOR_MENU, RGB(32, 32, 32)},
+          {COLOR_MENUTEXT, RGB(240, 240, 240)},
+          {COLOR_INFOBK, RGB(45, 45, 45)},
+          {COLOR_INFOTEXT, RGB(240, 240, 240)},
+          {COLOR_MENUBAR, RGB(32, 32, 32)},
+          {COLOR_MENUHILIGHT, RGB(42, 130, 218)}}},
+        {"high-contrast",
+         true,
+         {{COLOR_BTNFACE, RGB(0, 0, 0)},
+          {COLOR_WINDOW, RGB(0, 0, 0)},
+          {COLOR_WINDOWTEXT, RGB(255, 255, 255)},
+          {COLOR_BTNTEXT, RGB(255, 255, 255)},
+          {COLOR_GRAYTEXT, RGB(63, 242, 63)},
+          {COLOR_HIGHLIGHT, RGB(26, 235, 255)},
+          {COLOR_HIGHLIGHTTEXT, RGB(0, 0, 0)},
+          {COLOR_3DHILIGHT, RGB(255, 255, 255)},
+          {COLOR_3DLIGHT, RGB(255, 255, 255)},
+          {COLOR_3DSHADOW, RGB(255, 255, 255)},
+          {COLOR_3DDKSHADOW, RGB(255, 255, 255)},
+          {COLOR_MENU, RGB(0, 0, 0)},
+          {COLOR_MENUTEXT, RGB(255, 255, 255)},
+          {COLOR_INFOBK, RGB(0, 0, 0)},
+          {COLOR_INFOTEXT, RGB(255, 255, 255)},
+          {COLOR_MENUBAR, RGB(0, 0, 0)},
+          {COLOR_MENUHILIGHT, RGB(26, 235, 255)}}},
+    };
+    // Whole on the screen, above anything else, for the pixels.
+    SetWindowPos(MainWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE);
+    SetForegroundWindow(MainWindow());
+    for (const Scheme& scheme : schemes) {
+        std::vector<int> elements;
+        std::vector<COLORREF> colours, saved;
+        for (const auto& [element, colour] : scheme.colours) {
+            elements.push_back(element);
+            colours.push_back(colour);
+            saved.push_back(GetSysColor(element));
+        }
+        SetHighContrastAnswer([&] { return scheme.high_contrast; });
+        SetSysColors(int(elements.size()), elements.data(), colours.data());
+        SendMessageW(MainWindow(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+        Pump(0.3);
+        ExpectLegible(scheme);
+        SetHighContrastAnswer(nullptr);
+        SetSysColors(int(elements.size()), elements.data(), saved.data());
+        SendMessageW(MainWindow(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+        Pump(0.3);
+    }
+    SetWindowPos(MainWindow(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    // The text fields' samples go; every caption is back.
+    Command(ToolNewChecksum);
+    SetWidgetText(EditorStrikeInput, u"");
+    SetWidgetText(EditorRot13Input, u"");
+    for (const WidgetRow& row : MAIN_WIDGETS) {
+        if (*row.text != '\0') {
+            EXPECT_EQ(WindowText(WidgetById(row.id)), Wide(row.text));
+        }
+    }
 }
 
 // ---- The clipboard report ----

@@ -17,6 +17,16 @@ class LineField : public QLineEdit {
     explicit LineField(QWidget* parent) : QLineEdit(parent) {}
     // Runs, on the window's thread, each time text was refused.
     void setRefusedHandler(std::function<void()> refused) { refused_ = std::move(refused); }
+    // The program's own write of the text. Every other change of the text is the user's,
+    // whatever its route: typing and pasting, but also a screen reader, dictation or an
+    // automation tool setting it through the accessibility interface, which Qt does with
+    // setText and so without textEdited.
+    void setTextByProgram(const QString& text) {
+        byProgram_ = true;
+        setText(text);
+        byProgram_ = false;
+    }
+    bool settingByProgram() const { return byProgram_; }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -29,4 +39,5 @@ class LineField : public QLineEdit {
     // limit; reports the refusal when it does not.
     bool takes(qsizetype added);
     std::function<void()> refused_;
+    bool byProgram_ = false;
 };

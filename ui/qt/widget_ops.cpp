@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
+#include "ui/qt/line_field.h"
 #include "ui/qt/status_label.h"
 #include "ui/qt/text.h"
 #include "ui/qt/text_area.h"
@@ -50,7 +51,10 @@ std::u16string GetWidgetText(WidgetId widget) {
 void SetWidgetText(WidgetId widget, const std::u16string& u16text) {
     const QString text = ToQString(u16text);
     QWidget* w = WidgetById(widget);
-    if (auto* field = qobject_cast<QLineEdit*>(w)) {
+    if (auto* line = dynamic_cast<LineField*>(w)) {
+        line->setTextByProgram(text);
+        line->setCursorPosition(0);
+    } else if (auto* field = qobject_cast<QLineEdit*>(w)) {
         field->setText(text);
         field->setCursorPosition(0); // show the start of a long text, not its end
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(w)) {

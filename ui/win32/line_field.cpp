@@ -2,6 +2,7 @@
 #include "ui/win32/line_field.h"
 
 #include <algorithm>
+#include <string>
 
 #include <windows.h>
 
@@ -21,23 +22,25 @@ struct Weigher {
     bool dropLowSurrogate = false;
 };
 
-// The length of the clipboard's text up to its first null, as a paste would take it.
-std::size_t ClipboardTextLength(HWND field) {
+// The clipboard's text up to its first null, as a paste takes it: every line of it.
+std::wstring ClipboardText(HWND field) {
     if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(field)) {
-        return 0;
+        return {};
     }
-    std::size_t length = 0;
+    std::wstring text;
     if (HANDLE memory = GetClipboardData(CF_UNICODETEXT)) {
         const std::size_t units = GlobalSize(memory) / sizeof(wchar_t);
         if (const auto* data = static_cast<const wchar_t*>(GlobalLock(memory))) {
+            std::size_t length = 0;
             while (length < units && data[length] != L'\0') {
                 ++length;
             }
+            text.assign(data, length);
             GlobalUnlock(memory);
         }
     }
     CloseClipboard();
-    return length;
+    return text;
 }
 
 // Whether putting `added` units in place of the selection keeps the field within the limit;
@@ -68,6 +71,19 @@ std::size_t ComposedLength(HWND field) {
     return bytes > 0 ? std::size_t(bytes) / sizeof(wchar_t) : 0;
 }
 
+// A paste puts the clipboard's whole text in place of the selection, as one step the user can
+// undo. The control's own paste would keep only the first line of a text of several, and
+// several checksum lines are a sums file to check.
+void PasteWhole(HWND field, const Weigher& weigher) {
+    const std::wstring text = ClipboardText(field);
+    if (!Takes(field, weigher, text.size())) {
+        return;
+    }
+    if (!text.empty()) {
+        SendMessageW(field, EM_REPLACESEL, TRUE, LPARAM(text.c_str()));
+    }
+}
+
 LRESULT CALLBACK WeighProc(HWND field, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                            DWORD_PTR data) {
     auto* weigher = reinterpret_cast<Weigher*>(data);
@@ -81,15 +97,12 @@ LRESULT CALLBACK WeighProc(HWND field, UINT message, WPARAM wparam, LPARAM lpara
     }
     switch (message) {
     case WM_PASTE: // also what the control's context menu sends for its Paste
-
-        if (!Takes(field, *weigher, ClipboardTextLength(field))) {
-            return 0;
-        }
-        break;
+        PasteWhole(field, *weigher);
+        return 0;
     case WM_KEYDOWN:
         // Shift+Insert pastes (Ctrl+Insert copies).
-        if (wparam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0 &&
-            !Takes(field, *weigher, ClipboardTextLength(field))) {
+        if (wparam == VK_INSERT && GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_CONTROL) >= 0) {
+            PasteWhole(field, *weigher);
             return 0;
         }
         break;
@@ -97,10 +110,8 @@ LRESULT CALLBACK WeighProc(HWND field, UINT message, WPARAM wparam, LPARAM lpara
     case WM_IME_CHAR: {
         const auto unit = wchar_t(wparam);
         if (unit == 0x16) { // Ctrl+V
-            if (!Takes(field, *weigher, ClipboardTextLength(field))) {
-                return 0;
-            }
-            break;
+            PasteWhole(field, *weigher);
+            return 0;
         }
         if (IS_LOW_SURROGATE(unit) && weigher->dropLowSurrogate) {
             weigher->dropLowSurrogate = false;

@@ -5,8 +5,10 @@
 // comes in from the user (typing, an input method, Ctrl+V, Shift+Insert, the context menu's
 // Paste) is weighed before the control takes it: text that would make the field longer than
 // FIELD_TEXT_LIMIT, counting the selection it replaces as gone, is refused whole and the field
-// keeps its text. The program's own writes (WM_SETTEXT, EM_REPLACESEL) are not weighed. (Drops
-// go to the main window, whose handler weighs dropped text the same way.)
+// keeps its text. The program's own writes (WM_SETTEXT, EM_REPLACESEL) are not weighed. A paste
+// takes the clipboard's whole text, every line of it, as the Qt field does (the control's own
+// paste keeps only the first line). (Drops go to the main window, whose handler weighs dropped
+// text the same way.)
 #pragma once
 
 #include <functional>

@@ -13,6 +13,7 @@
 
 #include "ui/widget_ops.h"
 #include "ui/win32/text.h"
+#include "ui/win32/widget_registry.h"
 
 namespace {
 
@@ -264,11 +265,14 @@ class DropTarget : public ComObject<DropTarget, IDropTarget> {
         accepts_ = false;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
+    HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) override {
         accepts_ = data != nullptr && OffersFilesOrText(data);
         const HRESULT answer = Answer(effect);
         if (accepts_) {
             DropData drop = ReadDropData(data);
+            // Whether it came down on the checksum field: a sums file is checked as one there.
+            drop.onChecksumField =
+                WidgetIdOf(WindowFromPoint(POINT{point.x, point.y})) == StringExpected;
             std::function<void(const DropData&)> on_drop = on_drop_;
             RunOnUiThread([on_drop, drop] { on_drop(drop); });
         }

@@ -190,14 +190,25 @@ void RunOnUiThread(std::function<void()> job) {
     }
 }
 
-void SetAccessibleName(HWND control, const std::u16string& name) {
+namespace {
+
+void SetAccessibleText(HWND control, const MSAAPROPID& property, const std::u16string& text) {
     IAccPropServices* services = nullptr;
     if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
         return;
     }
-    const std::wstring wide = ToWide(name);
-    services->SetHwndPropStr(control, DWORD(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                             wide.c_str());
+    const std::wstring wide = ToWide(text);
+    services->SetHwndPropStr(control, DWORD(OBJID_CLIENT), CHILDID_SELF, property, wide.c_str());
     services->Release();
+}
+
+} // namespace
+
+void SetAccessibleName(HWND control, const std::u16string& name) {
+    SetAccessibleText(control, PROPID_ACC_NAME, name);
+}
+
+void SetAccessibleDescription(HWND control, const std::u16string& description) {
+    SetAccessibleText(control, PROPID_ACC_DESCRIPTION, description);
 }

@@ -17,3 +17,5 @@ void RunWaitingUiJobs();
 // What a screen reader calls `control` when its own caption does not say it (a text field named
 // by the label beside it, an image): set through the accessibility property service.
 void SetAccessibleName(HWND control, const std::u16string& name);
+// What a screen reader reads of `control` beyond its name (the whole text of a shortened one).
+void SetAccessibleDescription(HWND control, const std::u16string& description);

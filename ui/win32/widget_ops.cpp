@@ -4,6 +4,8 @@
 #include "ui/widget_ops.h"
 
 #include <algorithm>
+#include <climits>
+#include <string_view>
 #include <vector>
 
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <richedit.h>
 
 #include "ui/win32/registry_state.h"
+#include "ui/win32/services.h"
 #include "ui/win32/text.h"
 #include "ui/win32/widget_registry.h"
 
@@ -151,23 +154,157 @@ Colour GetWidgetBackground(WidgetId widget) {
     return FromColorRef(state.background ? *state.background : GetSysColor(COLOR_BTNFACE));
 }
 
-std::u16string GetStatusText() {
+namespace {
+
+std::u16string g_status_full;
+StatusShorten g_status_shorten;
+HWND g_status_tip = nullptr;
+HWND g_status_tip_bar = nullptr; // the bar g_status_tip was made for
+
+// The width of `text` in `bar`'s font.
+int StatusTextWidth(HWND bar, std::u16string_view text) {
+    HDC dc = GetDC(bar);
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageW(bar, WM_GETFONT, 0, 0)));
+    const std::wstring wide = ToWide(std::u16string(text));
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, wide.c_str(), int(wide.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(bar, dc);
+    return int(extent.cx);
+}
+
+// The tooltip over field 0, made once per status bar. It has no owner: under Wine a window that
+// owns one is no longer put above the others (On Top).
+HWND StatusTip(HWND bar) {
+    if (g_status_tip != nullptr && g_status_tip_bar == bar && IsWindow(g_status_tip)) {
+        return g_status_tip;
+    }
+    CloseStatusTip();
+    g_status_tip_bar = bar;
+    g_status_tip =
+        CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (g_status_tip != nullptr) {
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.uFlags = TTF_SUBCLASS;
+        tool.hwnd = bar;
+        tool.uId = STATUS_TIP_ID;
+        tool.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(g_status_tip, TTM_ADDTOOLW, 0, LPARAM(&tool));
+        // A long text wraps in the tip instead of running off the screen.
+        SendMessageW(g_status_tip, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN) / 2);
+    }
+    return g_status_tip;
+}
+
+// Where field 0's text goes: the part within its edges and a margin of a few pixels either side.
+RECT StatusTextRect(HWND bar) {
+    RECT part = {};
+    SendMessageW(bar, SB_GETRECT, 0, LPARAM(&part));
+    int borders[3] = {};
+    SendMessageW(bar, SB_GETBORDERS, 0, LPARAM(borders));
+    const int margin = borders[2] + 2 * GetSystemMetrics(SM_CXEDGE);
+    part.left += margin;
+    part.right = std::max(part.left, part.right - margin);
+    return part;
+}
+
+std::u16string g_status_shown;
+
+} // namespace
+
+void CloseStatusTip() {
+    if (g_status_tip != nullptr && IsWindow(g_status_tip)) {
+        DestroyWindow(g_status_tip);
+    }
+    g_status_tip = nullptr;
+    g_status_tip_bar = nullptr;
+}
+
+std::u16string StatusShownText() {
+    return g_status_shown;
+}
+
+bool DrawStatusField(const DRAWITEMSTRUCT& item) {
+    HWND bar = StatusBarHandle();
+    if (bar == nullptr || item.hwndItem != bar || item.itemID != 0) {
+        return false;
+    }
+    RECT area = StatusTextRect(bar);
+    area.top = item.rcItem.top;
+    area.bottom = item.rcItem.bottom;
+    // The ground as drawn, beside the text's place.
+    const COLORREF ground =
+        GetPixel(item.hDC, std::max(int(item.rcItem.left), int(item.rcItem.right) - 3),
+                 (item.rcItem.top + item.rcItem.bottom) / 2);
+    COLORREF text = GetSysColor(COLOR_BTNTEXT);
+    if (ground != CLR_INVALID && ContrastRatio(text, ground) < 4.5) {
+        text = ContrastRatio(RGB(0, 0, 0), ground) >= ContrastRatio(RGB(255, 255, 255), ground)
+                   ? RGB(0, 0, 0)
+                   : RGB(255, 255, 255);
+    }
+    HGDIOBJ old = SelectObject(item.hDC, HFONT(SendMessageW(bar, WM_GETFONT, 0, 0)));
+    SetTextColor(item.hDC, text);
+    SetBkMode(item.hDC, TRANSPARENT);
+    const std::wstring wide = ToWide(g_status_shown);
+    DrawTextW(item.hDC, wide.c_str(), int(wide.size()), &area,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+    SelectObject(item.hDC, old);
+    return true;
+}
+
+void SetStatusShorten(StatusShorten shorten) {
+    g_status_shorten = std::move(shorten);
+    FitStatusText();
+}
+
+HWND StatusTipHandle() {
+    return g_status_tip_bar == StatusBarHandle() ? g_status_tip : nullptr;
+}
+
+void FitStatusText() {
     HWND bar = StatusBarHandle();
     if (bar == nullptr) {
-        return {};
+        return;
     }
-    const LRESULT measure = SendMessageW(bar, SB_GETTEXTLENGTHW, 0, 0);
-    const std::size_t length = LOWORD(measure);
-    std::wstring text(length + 1, L'\0');
-    SendMessageW(bar, SB_GETTEXTW, 0, LPARAM(text.data()));
-    text.resize(length);
-    return FromWide(text);
+    RECT part = {};
+    SendMessageW(bar, SB_GETRECT, 0, LPARAM(&part));
+    const RECT room = StatusTextRect(bar);
+    const int width = int(room.right - room.left);
+    const auto measure = [bar](std::u16string_view text) { return StatusTextWidth(bar, text); };
+    const std::u16string whole =
+        g_status_shorten ? g_status_shorten(g_status_full, INT_MAX, measure) : g_status_full;
+    const std::u16string shown =
+        g_status_shorten ? g_status_shorten(g_status_full, width, measure) : g_status_full;
+    g_status_shown = shown;
+    SendMessageW(bar, SB_SETTEXTW, SBT_OWNERDRAW, 0);
+    InvalidateRect(bar, &part, TRUE);
+    const std::wstring tip = ToWide(whole);
+    if (HWND tooltip = StatusTip(bar)) {
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = bar;
+        tool.uId = STATUS_TIP_ID;
+        tool.rect = part;
+        SendMessageW(tooltip, TTM_NEWTOOLRECTW, 0, LPARAM(&tool));
+        tool.lpszText = const_cast<wchar_t*>(tip.c_str());
+        SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, LPARAM(&tool));
+    }
+    // The field is drawn by the window, so a screen reader is told what it shows.
+    SetAccessibleName(bar, shown);
+    SetAccessibleDescription(bar, whole);
+}
+
+std::u16string GetStatusText() {
+    return StatusBarHandle() != nullptr ? g_status_full : std::u16string();
 }
 
 void SetStatusText(const std::u16string& text) {
-    if (HWND bar = StatusBarHandle()) {
-        const std::wstring wide = ToWide(text);
-        SendMessageW(bar, SB_SETTEXTW, 0, LPARAM(wide.c_str()));
+    if (StatusBarHandle() != nullptr) {
+        g_status_full = text;
+        FitStatusText();
     }
 }
 

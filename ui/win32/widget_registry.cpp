@@ -3,8 +3,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cwchar>
+#include <functional>
+#include <utility>
 
 #include <commctrl.h>
 #include <richedit.h>
@@ -111,9 +115,71 @@ void SetControlBackground(WidgetId widget, Colour colour) {
     }
 }
 
+namespace {
+
+std::function<bool()> g_high_contrast_answer;
+
+// Relative luminance and contrast ratio as the web accessibility guidelines define them.
+double Luminance(COLORREF colour) {
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(colour)) + 0.7152 * linear(GetGValue(colour)) +
+           0.0722 * linear(GetBValue(colour));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+double ContrastRatio(COLORREF a, COLORREF b) {
+    return Contrast(a, b);
+}
+
+bool PlainSchemeColours() {
+    return HighContrast() ||
+           Luminance(GetSysColor(COLOR_BTNTEXT)) > Luminance(GetSysColor(COLOR_BTNFACE));
+}
+
+COLORREF ReadableOn(COLORREF text, COLORREF ground) {
+    constexpr double READABLE = 4.5;
+    if (Contrast(text, ground) >= READABLE || Luminance(ground) >= Luminance(text)) {
+        return text;
+    }
+    constexpr int STEPS = 32;
+    for (int step = 1; step < STEPS; ++step) {
+        const auto mix = [step](int channel) { return channel + (255 - channel) * step / STEPS; };
+        const COLORREF lighter =
+            RGB(mix(GetRValue(text)), mix(GetGValue(text)), mix(GetBValue(text)));
+        if (Contrast(lighter, ground) >= READABLE) {
+            return lighter;
+        }
+    }
+    return RGB(255, 255, 255);
+}
+
+bool HighContrast() {
+    if (g_high_contrast_answer) {
+        return g_high_contrast_answer();
+    }
+    HIGHCONTRASTW contrast = {};
+    contrast.cbSize = sizeof(contrast);
+    return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) != FALSE &&
+           (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
+}
+
+void SetHighContrastAnswer(std::function<bool()> answer) {
+    g_high_contrast_answer = std::move(answer);
+}
+
 HBRUSH ControlColours(HWND control, HDC dc) {
     const std::optional<WidgetId> id = WidgetIdOf(control);
-    if (!id) {
+    if (!id || HighContrast()) {
         return nullptr;
     }
     const ControlState& state = ControlStates()[*id];
@@ -121,7 +187,8 @@ HBRUSH ControlColours(HWND control, HDC dc) {
         return nullptr;
     }
     if (state.text) {
-        SetTextColor(dc, *state.text);
+        SetTextColor(dc, state.background ? *state.text
+                                          : ReadableOn(*state.text, GetSysColor(COLOR_BTNFACE)));
     }
     if (state.background) {
         SetBkColor(dc, *state.background);

@@ -14,6 +14,12 @@ void sha256_blocks_portable(uint32_t state[8], const uint8_t* blocks, size_t cou
 void sha512_blocks_portable(uint64_t state[8], const uint8_t* blocks, size_t count);
 void keccak_absorb_portable(uint64_t lanes[25], const uint8_t* blocks, size_t count, uint32_t rate);
 uint32_t crc32_update_portable(const uint8_t* data, size_t length, uint32_t crc);
+void blake3_compress_portable(uint32_t cv[8], const uint8_t block[64], uint32_t block_len,
+                              uint64_t counter, uint8_t flags);
+void blake3_hash_many_portable(const uint8_t* const inputs[], size_t count, size_t blocks,
+                               const uint32_t key[8], uint64_t counter, bool increment_counter,
+                               uint8_t flags, uint8_t flags_start, uint8_t flags_end,
+                               uint8_t* out);
 // The fused operations' portable rows run the portable single routines one after the other:
 // they cost what the members apart cost, so the one-pass job never prefers them to the singles.
 void md5sha1_blocks_portable(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,
