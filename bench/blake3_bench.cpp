@@ -218,10 +218,11 @@ int main(int argc, char** argv) {
         void (*function)(benchmark::State&, const Set*);
         const Set* set;
     };
-    for (const Side& side : {Side{"large_ours", Ours, &g_large}, Side{"large_b3sum", B3sum, &g_large},
-                             Side{"small_ours", Ours, &g_small}, Side{"small_b3sum", B3sum, &g_small},
-                             Side{"one_thread_ours", OursOneThread, &g_large},
-                             Side{"one_thread_b3sum", B3sumOneThread, &g_large}}) {
+    for (const Side& side :
+         {Side{"large_ours", Ours, &g_large}, Side{"large_b3sum", B3sum, &g_large},
+          Side{"small_ours", Ours, &g_small}, Side{"small_b3sum", B3sum, &g_small},
+          Side{"one_thread_ours", OursOneThread, &g_large},
+          Side{"one_thread_b3sum", B3sumOneThread, &g_large}}) {
         benchmark::RegisterBenchmark(side.name, side.function, side.set)
             ->Iterations(1)
             ->UseRealTime()

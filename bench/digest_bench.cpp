@@ -241,12 +241,12 @@ void bm_kernel(benchmark::State& state, const KernelRow* row) {
             break;
         case KernelOp::Blake3Compress:
             for (size_t at = 0; at < BUFFER_SIZE; at += 64)
-                kernel_fn<KernelOp::Blake3Compress>(*row)(words, bytes + at, 64, at, 0);
+                kernel_fn<KernelOp::Blake3Compress> (*row)(words, bytes + at, 64, at, 0);
             break;
         case KernelOp::Blake3HashMany:
             // Whole chunks, as a long message gives them.
-            kernel_fn<KernelOp::Blake3HashMany>(*row)(chunks.data(), chunks.size(), 16, words, 0,
-                                                      true, 0, 1, 2, chunk_cvs.data());
+            kernel_fn<KernelOp::Blake3HashMany> (*row)(chunks.data(), chunks.size(), 16, words, 0,
+                                                       true, 0, 1, 2, chunk_cvs.data());
             break;
         case KernelOp::Md5Sha1Blocks:
             kernel_fn<KernelOp::Md5Sha1Blocks> (*row)(words, words_b, bytes, BUFFER_SIZE / 64);

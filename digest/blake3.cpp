@@ -192,8 +192,7 @@ uint64_t subtree_len(uint64_t length, uint64_t counter) {
 void whole_chunk_cv(const uint8_t* input, uint64_t counter, uint8_t out[32]) {
     const uint8_t* inputs[1] = {input};
     kernel<KernelOp::Blake3HashMany>()(inputs, 1, BLAKE3_CHUNK_LEN / BLAKE3_BLOCK_LEN, BLAKE3_IV,
-                                       counter, true, 0, BLAKE3_CHUNK_START, BLAKE3_CHUNK_END,
-                                       out);
+                                       counter, true, 0, BLAKE3_CHUNK_START, BLAKE3_CHUNK_END, out);
 }
 
 } // namespace
@@ -281,7 +280,7 @@ void blake3_hash_stretch(const uint8_t* input, uint32_t length, uint64_t first_c
     while (left > (last ? BLAKE3_CHUNK_LEN : 0u)) {
         const uint64_t len = subtree_len(left, counter);
         const uint64_t chunks = len / BLAKE3_CHUNK_LEN;
-        uint8_t (*cvs)[32] = stretch->cvs + stretch->cv_count;
+        uint8_t(*cvs)[32] = stretch->cvs + stretch->cv_count;
         if (chunks == 1) {
             whole_chunk_cv(input, counter, cvs[0]);
             stretch->counters[stretch->cv_count++] = counter;

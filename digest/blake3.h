@@ -15,12 +15,12 @@
 inline constexpr uint32_t BLAKE3_STACK_DEPTH = 55;
 
 struct Blake3State {
-    uint32_t chunk_cv[8];      // the chaining value of the chunk being filled
-    uint64_t chunk_counter;    // its index: whole chunks before it
-    uint8_t block[64];         // its last block so far, not yet compressed
-    uint8_t block_len;         // bytes in `block`
-    uint8_t blocks_compressed; // blocks of the chunk already compressed
-    uint8_t stack_len;         // chaining values on the stack
+    uint32_t chunk_cv[8];                   // the chaining value of the chunk being filled
+    uint64_t chunk_counter;                 // its index: whole chunks before it
+    uint8_t block[64];                      // its last block so far, not yet compressed
+    uint8_t block_len;                      // bytes in `block`
+    uint8_t blocks_compressed;              // blocks of the chunk already compressed
+    uint8_t stack_len;                      // chaining values on the stack
     uint8_t stack[BLAKE3_STACK_DEPTH * 32]; // subtrees not yet merged, oldest first
 };
 
@@ -46,8 +46,8 @@ struct Blake3Stretch {
     uint8_t cvs[MAX_CVS][32];
     uint64_t counters[MAX_CVS];
     uint32_t cv_count;
-    uint64_t end_chunk;   // the chunk index after the stretch's whole subtrees
-    uint8_t tail[1024];   // the message's last bytes (a stretch that ends it only)
+    uint64_t end_chunk; // the chunk index after the stretch's whole subtrees
+    uint8_t tail[1024]; // the message's last bytes (a stretch that ends it only)
     uint32_t tail_len;
 };
 

@@ -133,7 +133,7 @@ constexpr KernelRow KERNELS[] = {
 // clang-format on
 
 constexpr const char* OP_NAMES[KERNEL_OP_COUNT] = {
-    "crc32",   "md5",      "sha1",     "sha256",   "sha512",   "keccak",   "blake3compress",
+    "crc32",      "md5",     "sha1",     "sha256",   "sha512",   "keccak",  "blake3compress",
     "blake3many", "md5sha1", "sha256x2", "sha512x2", "keccakx4", "keccakx2"};
 
 // The portable row of each operation, found while the table is compiled.

@@ -21,9 +21,9 @@ enum class KernelOp : uint8_t {
     Crc32Update,
     Md5Blocks,
     Sha1Blocks,
-    Sha256Blocks, // SHA-224 and SHA-256
-    Sha512Blocks, // SHA-384 and SHA-512
-    KeccakAbsorb, // SHA3-224 to SHA3-512
+    Sha256Blocks,   // SHA-224 and SHA-256
+    Sha512Blocks,   // SHA-384 and SHA-512
+    KeccakAbsorb,   // SHA3-224 to SHA3-512
     Blake3Compress, // BLAKE3, one block
     Blake3HashMany, // BLAKE3, many chunks or parent nodes side by side
     // Fused: several digests of the same bytes at once.

@@ -145,7 +145,7 @@ int register_sha3();
 int register_blake3();
 
 // Registers all six algorithms in the order that makes CRC-32 the registry's first entry:
-// CRC-32, MD5, SHA-1, SHA-2, SHA-3, BLAKE3. The program, the tests, the benchmarks and the fuzz target
-// all start the engine through this one routine. Calling it again only re-chooses the block
+// CRC-32, MD5, SHA-1, SHA-2, SHA-3, BLAKE3. The program, the tests, the benchmarks and the fuzz
+// target all start the engine through this one routine. Calling it again only re-chooses the block
 // routines for what the CPU features now allow.
 void register_all_digests();

@@ -115,8 +115,7 @@ TEST_P(Blake3VectorTest, OfficialVectors) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiers, Blake3VectorTest, ::testing::ValuesIn(cpu_tiers()),
-                         tier_test_name);
+INSTANTIATE_TEST_SUITE_P(Tiers, Blake3VectorTest, ::testing::ValuesIn(cpu_tiers()), tier_test_name);
 
 #ifndef _WIN32
 // ---- Against b3sum ------------------------------------------------------------------------

@@ -4,8 +4,9 @@
 // table tail) and every start alignment; the block routines over several blocks per call from
 // an arbitrary chaining state (the two-block schedule of SHA-512 must carry the state across
 // pairs and an odd last block; Keccak must absorb exactly `rate` bytes per block at each of the
-// four rates); BLAKE3's many-inputs routines at every count of inputs. A row the CPU cannot run is skipped with a message. Then the chooser: each row
-// is reachable, and the costs it reports per digest are measured and ordered.
+// four rates); BLAKE3's many-inputs routines at every count of inputs. A row the CPU cannot run is
+// skipped with a message. Then the chooser: each row is reachable, and the costs it reports per
+// digest are measured and ordered.
 #include "digest/dispatch.h"
 #include "digest_test_support.h"
 
@@ -265,7 +266,8 @@ TEST(KernelChooser, RegistrationInstallsTheBestRowUnderTheLimit) {
     for (const DigestCase& digest : ALL_DIGESTS) {
         EXPECT_STRNE(digest_kernel_name(digest.algorithm, digest.bits), "") << digest.name;
     }
-    EXPECT_STREQ(digest_kernel_name(DIGEST_BLAKE3, 0), kernel_chosen(KernelOp::Blake3HashMany).name);
+    EXPECT_STREQ(digest_kernel_name(DIGEST_BLAKE3, 0),
+                 kernel_chosen(KernelOp::Blake3HashMany).name);
     EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 224), digest_kernel_name(DIGEST_SHA2, 256));
     EXPECT_STREQ(digest_kernel_name(DIGEST_SHA2, 384), digest_kernel_name(DIGEST_SHA2, 512));
     EXPECT_STREQ(digest_kernel_name(0, 0), "");

@@ -27,10 +27,22 @@ void blake3_compress_portable(uint32_t cv[8], const uint8_t block[64], uint32_t 
     for (int i = 0; i < 16; ++i)
         m[i] = load32_le(block + 4 * i);
     uint32_t v[16] = {
-        cv[0],        cv[1],        cv[2],        cv[3],
-        cv[4],        cv[5],        cv[6],        cv[7],
-        BLAKE3_IV[0], BLAKE3_IV[1], BLAKE3_IV[2], BLAKE3_IV[3],
-        static_cast<uint32_t>(counter), static_cast<uint32_t>(counter >> 32), block_len, flags,
+        cv[0],
+        cv[1],
+        cv[2],
+        cv[3],
+        cv[4],
+        cv[5],
+        cv[6],
+        cv[7],
+        BLAKE3_IV[0],
+        BLAKE3_IV[1],
+        BLAKE3_IV[2],
+        BLAKE3_IV[3],
+        static_cast<uint32_t>(counter),
+        static_cast<uint32_t>(counter >> 32),
+        block_len,
+        flags,
     };
     for (uint32_t r = 0; r < BLAKE3_ROUNDS; ++r) {
         const uint8_t* s = BLAKE3_SCHEDULE.words[r];

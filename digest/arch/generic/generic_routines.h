@@ -18,8 +18,7 @@ void blake3_compress_portable(uint32_t cv[8], const uint8_t block[64], uint32_t 
                               uint64_t counter, uint8_t flags);
 void blake3_hash_many_portable(const uint8_t* const inputs[], size_t count, size_t blocks,
                                const uint32_t key[8], uint64_t counter, bool increment_counter,
-                               uint8_t flags, uint8_t flags_start, uint8_t flags_end,
-                               uint8_t* out);
+                               uint8_t flags, uint8_t flags_start, uint8_t flags_end, uint8_t* out);
 // The fused operations' portable rows run the portable single routines one after the other:
 // they cost what the members apart cost, so the one-pass job never prefers them to the singles.
 void md5sha1_blocks_portable(uint32_t md5_state[4], uint32_t sha1_state[5], const uint8_t* blocks,

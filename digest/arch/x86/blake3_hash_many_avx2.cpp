@@ -14,26 +14,26 @@ struct Lanes8 {
     static T add(T a, T b) { return _mm256_add_epi32(a, b); }
     static T xor2(T a, T b) { return _mm256_xor_si256(a, b); }
     static T rot16(T x) {
-        return _mm256_shuffle_epi8(
-            x, _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1,
-                                6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+        return _mm256_shuffle_epi8(x, _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15,
+                                                       12, 13, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9,
+                                                       14, 15, 12, 13));
     }
     static T rot12(T x) {
         return _mm256_or_si256(_mm256_srli_epi32(x, 12), _mm256_slli_epi32(x, 20));
     }
     static T rot8(T x) {
-        return _mm256_shuffle_epi8(
-            x, _mm256_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12, 1, 2, 3, 0,
-                                5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12));
+        return _mm256_shuffle_epi8(x, _mm256_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14,
+                                                       15, 12, 1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8,
+                                                       13, 14, 15, 12));
     }
-    static T rot7(T x) { return _mm256_or_si256(_mm256_srli_epi32(x, 7), _mm256_slli_epi32(x, 25)); }
+    static T rot7(T x) {
+        return _mm256_or_si256(_mm256_srli_epi32(x, 7), _mm256_slli_epi32(x, 25));
+    }
     static T unpacklo32(T a, T b) { return _mm256_unpacklo_epi32(a, b); }
     static T unpackhi32(T a, T b) { return _mm256_unpackhi_epi32(a, b); }
     static T unpacklo64(T a, T b) { return _mm256_unpacklo_epi64(a, b); }
     static T unpackhi64(T a, T b) { return _mm256_unpackhi_epi64(a, b); }
-    static T loadu(const uint8_t* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const T*>(p));
-    }
+    static T loadu(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const T*>(p)); }
     // Two groups of four rows: word w of rows 0-3 is lane 0 of group 0, of rows 4-7 lane 0 of
     // group 1; word 4 + w the same from lane 1.
     static void combine(const T u[2][4], T m[8]) {

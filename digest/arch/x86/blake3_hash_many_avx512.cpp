@@ -49,9 +49,7 @@ struct Lanes8 {
     using T = __m256i;
     static constexpr int N = 8;
     static T load(const uint32_t* p) { return _mm256_load_si256(reinterpret_cast<const T*>(p)); }
-    static T loadu(const uint8_t* p) {
-        return _mm256_loadu_si256(reinterpret_cast<const T*>(p));
-    }
+    static T loadu(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const T*>(p)); }
     static void store(uint32_t* p, T v) { _mm256_store_si256(reinterpret_cast<T*>(p), v); }
     static T set1(uint32_t v) { return _mm256_set1_epi32(static_cast<int>(v)); }
     static T add(T a, T b) { return _mm256_add_epi32(a, b); }
@@ -113,8 +111,8 @@ void lanes_while(const uint8_t* const*& inputs, size_t& count, size_t blocks, co
 void blake3_hash_many_avx512(const uint8_t* const inputs[], size_t count, size_t blocks,
                              const uint32_t key[8], uint64_t counter, bool increment_counter,
                              uint8_t flags, uint8_t flags_start, uint8_t flags_end, uint8_t* out) {
-    lanes_while<Lanes16>(inputs, count, blocks, key, counter, increment_counter, flags,
-                         flags_start, flags_end, out);
+    lanes_while<Lanes16>(inputs, count, blocks, key, counter, increment_counter, flags, flags_start,
+                         flags_end, out);
     lanes_while<Lanes8>(inputs, count, blocks, key, counter, increment_counter, flags, flags_start,
                         flags_end, out);
     lanes_while<Lanes4>(inputs, count, blocks, key, counter, increment_counter, flags, flags_start,

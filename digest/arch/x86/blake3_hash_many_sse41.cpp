@@ -16,13 +16,13 @@ struct Lanes4 {
     static T add(T a, T b) { return _mm_add_epi32(a, b); }
     static T xor2(T a, T b) { return _mm_xor_si128(a, b); }
     static T rot16(T x) {
-        return _mm_shuffle_epi8(x,
-                                _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
+        return _mm_shuffle_epi8(
+            x, _mm_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13));
     }
     static T rot12(T x) { return _mm_or_si128(_mm_srli_epi32(x, 12), _mm_slli_epi32(x, 20)); }
     static T rot8(T x) {
-        return _mm_shuffle_epi8(x,
-                                _mm_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12));
+        return _mm_shuffle_epi8(
+            x, _mm_setr_epi8(1, 2, 3, 0, 5, 6, 7, 4, 9, 10, 11, 8, 13, 14, 15, 12));
     }
     static T rot7(T x) { return _mm_or_si128(_mm_srli_epi32(x, 7), _mm_slli_epi32(x, 25)); }
     static T unpacklo32(T a, T b) { return _mm_unpacklo_epi32(a, b); }

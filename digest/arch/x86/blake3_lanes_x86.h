@@ -24,7 +24,8 @@ template <int... I, typename F>
 
 // The four columns, then the four diagonals, of the 4x4 state.
 inline constexpr int COLUMNS[4][4] = {{0, 4, 8, 12}, {1, 5, 9, 13}, {2, 6, 10, 14}, {3, 7, 11, 15}};
-inline constexpr int DIAGONALS[4][4] = {{0, 5, 10, 15}, {1, 6, 11, 12}, {2, 7, 8, 13}, {3, 4, 9, 14}};
+inline constexpr int DIAGONALS[4][4] = {
+    {0, 5, 10, 15}, {1, 6, 11, 12}, {2, 7, 8, 13}, {3, 4, 9, 14}};
 
 // Four G functions side by side, interleaved step by step so that they overlap; `words` are the
 // message words of the four (x at 2j, y at 2j + 1 of the round's order from `first`).
@@ -33,9 +34,8 @@ template <typename V, const int (&G)[4][4], int R, int FIRST>
                                                          const typename V::T m[16]) {
     constexpr auto four = std::make_integer_sequence<int, 4>{};
     constexpr const uint8_t* s = BLAKE3_SCHEDULE.words[R];
-    each(four, [&](auto j) {
-        v[G[j][0]] = V::add(V::add(v[G[j][0]], m[s[FIRST + 2 * j]]), v[G[j][1]]);
-    });
+    each(four,
+         [&](auto j) { v[G[j][0]] = V::add(V::add(v[G[j][0]], m[s[FIRST + 2 * j]]), v[G[j][1]]); });
     each(four, [&](auto j) { v[G[j][3]] = V::rot16(V::xor2(v[G[j][3]], v[G[j][0]])); });
     each(four, [&](auto j) { v[G[j][2]] = V::add(v[G[j][2]], v[G[j][3]]); });
     each(four, [&](auto j) { v[G[j][1]] = V::rot12(V::xor2(v[G[j][1]], v[G[j][2]])); });
@@ -66,8 +66,8 @@ template <typename V>
 // rows of 4 * N bytes loaded per input, a 4x4 transpose in each 128-bit lane of each group of
 // four rows, then V::combine gathers the lanes of the groups into whole registers.
 template <typename V>
-[[gnu::always_inline]] static inline void load_message(const uint8_t* const inputs[],
-                                                       size_t offset, typename V::T m[16]) {
+[[gnu::always_inline]] static inline void load_message(const uint8_t* const inputs[], size_t offset,
+                                                       typename V::T m[16]) {
     using T = typename V::T;
     constexpr int N = V::N;
     for (int k = 0; k < 16 / N; ++k) {
@@ -83,11 +83,10 @@ template <typename V>
 
 // Compresses `blocks` blocks of V::N inputs side by side and writes their chaining values.
 template <typename V>
-[[gnu::always_inline]] static inline void hash_lanes(const uint8_t* const inputs[], size_t blocks,
-                                                     const uint32_t key[8], uint64_t counter,
-                                                     bool increment_counter, uint8_t flags,
-                                                     uint8_t flags_start, uint8_t flags_end,
-                                                     uint8_t* out) {
+[[gnu::always_inline]] static inline void
+hash_lanes(const uint8_t* const inputs[], size_t blocks, const uint32_t key[8], uint64_t counter,
+           bool increment_counter, uint8_t flags, uint8_t flags_start, uint8_t flags_end,
+           uint8_t* out) {
     using T = typename V::T;
     constexpr int N = V::N;
     T h[8];
