@@ -210,10 +210,10 @@ TEST_F(PlainWorkflowsSumsWindows, CreateFormCountsOffTheWindowsThreadAndTheLates
 
         form.SetChosenText(u"slow");
         EXPECT_EQ(form.CountText(), u"Counting...");
-        EXPECT_EQ(form.OutputText(), u"slow/SUMS");
+        EXPECT_EQ(form.OutputText(), FilePathText(std::filesystem::path("slow") / "SUMS"));
         EXPECT_TRUE(form.CanCreate());
         form.SetTagged(true); // the same choice: not counted again
-        EXPECT_EQ(form.OutputText(), u"slow/CHECKSUMS");
+        EXPECT_EQ(form.OutputText(), FilePathText(std::filesystem::path("slow") / "CHECKSUMS"));
         WaitFor([&] { return counter.slowStarted.load() == 1; });
 
         form.SetChosen({"one", "two"});
