@@ -67,8 +67,8 @@ QObject* EnterPressesButtons() {
 // its own text colour, white under a dark scheme, onto the light fixed ground. Black reads on
 // every background the table fixes; labels draw their text in WindowText, editors in Text.
 void FixLegibleText(QPalette& palette) {
-    palette.setColor(QPalette::WindowText, Rgb(TEXT_ON_FIXED_BACKGROUND));
-    palette.setColor(QPalette::Text, Rgb(TEXT_ON_FIXED_BACKGROUND));
+    palette.setColor(QPalette::WindowText, ToQColor(ColourOfRgb(TEXT_ON_FIXED_BACKGROUND)));
+    palette.setColor(QPalette::Text, ToQColor(ColourOfRgb(TEXT_ON_FIXED_BACKGROUND)));
 }
 
 // Only copies are taken: a drop that cannot be a copy is refused.
